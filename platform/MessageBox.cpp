@@ -1,0 +1,33 @@
+#include "MessageBox.h"
+
+#include "DebugOutput.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+bool message_box_has_display()
+{
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+    return false;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+void show_message_box(const char* title, const char* text, MessageBoxIcon icon)
+{
+  std::string line = std::string(title ? title : "") + ": " + (text ? text : "") + "\n";
+  debug_output(line.c_str());
+  if (!message_box_has_display())
+    return;
+  Uint32 flags = SDL_MESSAGEBOX_ERROR;
+  if (icon == MESSAGE_BOX_WARNING)
+    flags = SDL_MESSAGEBOX_WARNING;
+  else if (icon == MESSAGE_BOX_INFORMATION)
+    flags = SDL_MESSAGEBOX_INFORMATION;
+  // A failure to show the box leaves the standard-error copy as the only report.
+  SDL_ShowSimpleMessageBox(flags, title ? title : "", text ? text : "", nullptr);
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Modal message boxes. The title and text are always written to standard error as well,
+// so that logs keep them. Without a display that can show a box (no X11/Wayland display,
+// or SDL's offscreen/dummy video driver) the call returns at once after that.
+
+enum MessageBoxIcon {
+  MESSAGE_BOX_ERROR = 0,
+  MESSAGE_BOX_WARNING = 1,
+  MESSAGE_BOX_INFORMATION = 2,
+};
+
+// Shows the box and returns when the viewer closes it.
+void show_message_box(const char* title, const char* text, MessageBoxIcon icon = MESSAGE_BOX_ERROR);
+
+// Whether a message box can be shown on this machine right now.
+bool message_box_has_display();

@@ -1,0 +1,149 @@
+#include "CaptureStderr.h"
+#include "ClassDescC.h"
+#include "ClassRegistryC.h"
+#include "ObjectRootC.h"
+#include "TempDir.h"
+#include "WellKnownIds.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BuiltinObjectC : public ObjectRootC {
+public:
+  ObjectRootC* create() override { return new BuiltinObjectC(); }
+};
+
+class BuiltinDescC : public PluginClass::ClassDescC {
+public:
+  explicit BuiltinDescC(ClassIdentC id) : m_id(id) {}
+  ObjectRootC* create_instance() override { return new BuiltinObjectC(); }
+  int get_class_type() override { return CLASS_TYPE_EFFECT; }
+  ClassIdentC get_class_id() override { return m_id; }
+  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
+  const char* get_name() override { return "Builtin"; }
+  const char* get_description() override { return ""; }
+  const char* get_author() override { return ""; }
+  const char* get_notice() override { return ""; }
+  const char* get_url() override { return ""; }
+  const char* get_help_filename() override { return ""; }
+  int get_extension_count() override { return 0; }
+  const char* get_extension(int) override { return nullptr; }
+  int get_required_device_count() override { return 0; }
+  const ClassIdentC& get_required_device(int) override { return CID_NONE; }
+
+private:
+  ClassIdentC m_id;
+};
+
+// A "data" directory holding copies of the named test modules.
+struct DataDir {
+  explicit DataDir(std::initializer_list<const char*> modules)
+  {
+    for (const char* name : modules)
+      fs::copy_file(fs::path(KV_TEST_MODULE_DIR) / name, fs::path(dir.path()) / name);
+  }
+  TempDir dir;
+};
+
+std::string load(ClassRegistryC& registry, const DataDir& data)
+{
+  CaptureStderr capture;
+  registry.load_plugins(data.dir.path().c_str());
+  return capture.finish();
+}
+
+} // namespace
+
+TEST(ClassRegistry, LoadsAValidModule)
+{
+  DataDir data({"valid.dat"});
+  ClassRegistryC registry;
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
+  std::string out = load(registry, data);
+  EXPECT_EQ(out, "Loading plugin valid.dat...\nAPI version: 0.7\n3 classes\n * Test Alpha\n * Test Gamma\n");
+  char after[4096];
+  ASSERT_NE(getcwd(after, sizeof(after)), nullptr);
+  EXPECT_STREQ(before, after); // the current directory is restored
+
+  // The null descriptor at index 1 adds nothing.
+  ASSERT_EQ(registry.get_class_count(), 2);
+  EXPECT_STREQ(registry.get_class(1)->get_name(), "Test Gamma");
+  EXPECT_STREQ(registry.get_module_name(0), "valid.dat");
+  EXPECT_EQ(registry.get_class(2), nullptr);
+  EXPECT_EQ(registry.get_module_name(2), nullptr);
+  EXPECT_EQ(registry.get_class(-1), nullptr);
+
+  ObjectRootC* object = registry.create_object(ClassIdentC(3, 0x5151));
+  ASSERT_NE(object, nullptr);
+  object->release(); // released by module code while the module is loaded
+  EXPECT_EQ(registry.create_object(ClassIdentC(2, 0x5151)), nullptr);
+}
+
+TEST(ClassRegistry, MangledNamesBind)
+{
+  DataDir data({"mangled.dat"});
+  ClassRegistryC registry;
+  std::string out = load(registry, data);
+  EXPECT_NE(out.find("3 classes"), std::string::npos) << out;
+  EXPECT_EQ(registry.get_class_count(), 2);
+}
+
+TEST(ClassRegistry, BrokenModulesAreSkippedWithTheirTexts)
+{
+  struct Case {
+    const char* module;
+    const char* text;
+  } cases[] = {
+      {"version17.dat", "Loading plugin version17.dat...\nAPI version: 1.7\nFailed.\n"},
+      {"nocount.dat", "Loading plugin nocount.dat...\nDLL_IFACE: class_desc_count failed\nFailed.\n"},
+      {"noversion.dat", "Loading plugin noversion.dat...\nDLL_IFACE: class_api_version failed\nFailed.\n"},
+      {"noname.dat", "Loading plugin noname.dat...\nDLL_IFACE: class_dll_name failed\nFailed.\n"},
+      {"noclassdesc.dat", "Loading plugin noclassdesc.dat...\nDLL_IFACE: class_classdesc failed\nFailed.\n"},
+  };
+  for (const Case& c : cases) {
+    DataDir data({c.module});
+    ClassRegistryC registry;
+    EXPECT_EQ(load(registry, data), c.text);
+    EXPECT_EQ(registry.get_class_count(), 0) << c.module;
+  }
+}
+
+TEST(ClassRegistry, NonLibraryIsSkippedAndOthersStillLoad)
+{
+  DataDir data({"garbage.dat", "valid.dat"});
+  ClassRegistryC registry;
+  std::string out = load(registry, data);
+  // Sorted order: garbage.dat first, reported with dlopen's reason, then valid.dat.
+  EXPECT_EQ(out.find("Loading plugin garbage.dat...\n"), 0u) << out;
+  EXPECT_NE(out.find("Failed.\nLoading plugin valid.dat...\n"), std::string::npos) << out;
+  EXPECT_EQ(registry.get_class_count(), 2);
+}
+
+TEST(ClassRegistry, MissingDirectoryLoadsNothing)
+{
+  ClassRegistryC registry;
+  CaptureStderr capture;
+  registry.load_plugins("/nonexistent/kolvane/data");
+  EXPECT_EQ(capture.finish(), "");
+  EXPECT_EQ(registry.get_class_count(), 0);
+}
+
+TEST(ClassRegistry, FirstRegistrationWins)
+{
+  BuiltinDescC builtin(ClassIdentC(1, 0x5151));
+  DataDir data({"valid.dat"});
+  ClassRegistryC registry;
+  registry.register_class(&builtin);
+  load(registry, data);
+  ASSERT_EQ(registry.get_class_count(), 3);
+  EXPECT_STREQ(registry.get_module_name(0), "<internal>");
+  EXPECT_EQ(registry.find_class(ClassIdentC(1, 0x5151)), &builtin);
+  EXPECT_EQ(registry.find_class(ClassIdentC(9, 9)), nullptr);
+}

@@ -1,0 +1,29 @@
+#include "TimeBaseC.h"
+
+#include <gtest/gtest.h>
+
+TEST(TimeBase, DefaultTempoConversions)
+{
+  TimeBaseC tb(120, 4, 2);
+  EXPECT_DOUBLE_EQ(tb.get_ticks_per_second(), 2048.0);
+  EXPECT_DOUBLE_EQ(tb.convert_to_ticks(1000, 1000), 2048.0);
+  EXPECT_DOUBLE_EQ(tb.convert_from_ticks(2048, 1000), 1000.0);
+  EXPECT_DOUBLE_EQ(tb.convert_to_ticks(1500, 1000), 3072.0);
+  EXPECT_EQ(TimeBaseC::ticks_from_ms(1000, 120, 4), 2048);
+  EXPECT_EQ(tb.get_frame_flag(), 0);
+  tb.set_frame_flag(1);
+  EXPECT_EQ(tb.get_frame_flag(), 1);
+}
+
+TEST(TimeBase, OneDivisionBeatIs256Ticks)
+{
+  TimeBaseC tb(60, 1, 2);
+  // 60 beats per minute: one beat per second.
+  EXPECT_DOUBLE_EQ(tb.convert_to_ticks(1, 1), 256.0);
+}
+
+TEST(TimeBase, ZeroTempoStaysFinite)
+{
+  TimeBaseC tb(0, 4, 2);
+  EXPECT_DOUBLE_EQ(tb.convert_from_ticks(100, 1000), 0.0);
+}

@@ -1,0 +1,168 @@
+#include "JpegDecode.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+const size_t MAX_PIXELS = size_t(1) << 28;
+// Bounds libjpeg's own working memory (coefficient buffers of progressive files).
+const long MAX_DECODER_MEMORY = 512L * 1024 * 1024;
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+// Hands libjpeg the whole block at once. When libjpeg asks for more, an end-of-image
+// marker is supplied and the source remembers that the data ran out: a file that only
+// lacks its end marker still decodes, while any warning after that point (the decoder
+// needed data that is not there) ends the decode.
+struct MemorySource {
+  jpeg_source_mgr pub;
+  const uint8_t* data;
+  size_t size;
+  bool ran_out;
+};
+
+const JOCTET END_OF_IMAGE[2] = {0xFF, JPEG_EOI};
+
+void fail_decode(j_common_ptr cinfo)
+{
+  ErrorManager* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+  longjmp(errors->jump, 1);
+}
+
+// Warnings are counted, not printed; a warning after the data ran out is fatal.
+void on_message(j_common_ptr cinfo, int level)
+{
+  if (level >= 0)
+    return;
+  cinfo->err->num_warnings++;
+  const MemorySource* source = reinterpret_cast<const MemorySource*>(reinterpret_cast<j_decompress_ptr>(cinfo)->src);
+  if (source && source->ran_out)
+    fail_decode(cinfo);
+}
+
+void init_source(j_decompress_ptr) {}
+
+boolean fill_input_buffer(j_decompress_ptr cinfo)
+{
+  MemorySource* source = reinterpret_cast<MemorySource*>(cinfo->src);
+  source->ran_out = true;
+  source->pub.next_input_byte = END_OF_IMAGE;
+  source->pub.bytes_in_buffer = sizeof(END_OF_IMAGE);
+  return TRUE;
+}
+
+void skip_input_data(j_decompress_ptr cinfo, long count)
+{
+  if (count <= 0)
+    return;
+  MemorySource* source = reinterpret_cast<MemorySource*>(cinfo->src);
+  if (static_cast<size_t>(count) > source->pub.bytes_in_buffer) {
+    // Skipping past the end of the block: what follows is the supplied end marker.
+    fill_input_buffer(cinfo);
+    return;
+  }
+  source->pub.next_input_byte += count;
+  source->pub.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void term_source(j_decompress_ptr) {}
+
+// Everything the decode allocates, as plain data, so that a longjmp skips no destructor.
+struct JpegJob {
+  jpeg_decompress_struct cinfo;
+  ErrorManager errors;
+  MemorySource source;
+  uint8_t* pixels;
+  bool created;
+};
+
+bool run_jpeg_steps(JpegJob* job, RawImageC* image)
+{
+  j_decompress_ptr cinfo = &job->cinfo;
+  cinfo->err = jpeg_std_error(&job->errors.pub);
+  job->errors.pub.error_exit = fail_decode;
+  job->errors.pub.emit_message = on_message;
+  if (setjmp(job->errors.jump))
+    return false;
+
+  jpeg_create_decompress(cinfo);
+  job->created = true;
+  cinfo->mem->max_memory_to_use = MAX_DECODER_MEMORY;
+
+  MemorySource* source = &job->source;
+  source->pub.init_source = init_source;
+  source->pub.fill_input_buffer = fill_input_buffer;
+  source->pub.skip_input_data = skip_input_data;
+  source->pub.resync_to_restart = jpeg_resync_to_restart;
+  source->pub.term_source = term_source;
+  source->pub.next_input_byte = source->data;
+  source->pub.bytes_in_buffer = source->size;
+  cinfo->src = &source->pub;
+
+  jpeg_read_header(cinfo, TRUE);
+  if (static_cast<size_t>(cinfo->image_width) * cinfo->image_height > MAX_PIXELS)
+    return false;
+  cinfo->out_color_space = JCS_RGB;
+  cinfo->out_color_components = 3;
+  cinfo->quantize_colors = FALSE;
+  jpeg_calc_output_dimensions(cinfo);
+
+  const size_t width = cinfo->output_width;
+  const size_t height = cinfo->output_height;
+  if (width == 0 || height == 0 || cinfo->output_components != 3)
+    return false;
+  const size_t row_bytes = width * 3;
+  job->pixels = static_cast<uint8_t*>(std::malloc(row_bytes * height));
+  if (!job->pixels)
+    return false;
+
+  jpeg_start_decompress(cinfo);
+  while (cinfo->output_scanline < cinfo->output_height) {
+    JSAMPROW row = job->pixels + (height - 1 - cinfo->output_scanline) * row_bytes;
+    if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
+      return false;
+  }
+  jpeg_finish_decompress(cinfo);
+
+  image->width = static_cast<int>(width);
+  image->height = static_cast<int>(height);
+  image->depth = 24;
+  image->alpha_bits = 0;
+  image->components = 3;
+  image->palette = nullptr;
+  return true;
+}
+
+} // namespace
+
+bool decode_jpeg_memory(const uint8_t* data, size_t size, RawImageC& image)
+{
+  image = RawImageC();
+  if (!data || size == 0)
+    return false;
+  JpegJob* job = static_cast<JpegJob*>(std::calloc(1, sizeof(JpegJob)));
+  if (!job)
+    return false;
+  job->source.data = data;
+  job->source.size = size;
+  const bool ok = run_jpeg_steps(job, &image);
+  if (job->created)
+    jpeg_destroy_decompress(&job->cinfo);
+  if (ok) {
+    image.data = job->pixels;
+  } else {
+    std::free(job->pixels);
+    image = RawImageC();
+  }
+  std::free(job);
+  return ok;
+}

@@ -1,0 +1,170 @@
+#include "JpgImportC.h"
+
+#include "BuiltinClassIds.h"
+#include "ChunkReaderC.h"
+#include "ChunkWriterC.h"
+#include "ClassDescC.h"
+#include "JpegDecode.h"
+#include "WellKnownIds.h"
+
+#include <cstdio>
+
+namespace {
+
+class JpgImportDescC : public PluginClass::ClassDescC {
+public:
+  ObjectRootC* create_instance() override { return new JpgImportC(); }
+  int get_class_type() override { return CLASS_TYPE_FILE_IMPORTER; }
+  ClassIdentC get_class_id() override { return CID_JPG_IMPORT; }
+  SuperClassIdent get_super_class_id() override { return SC_IMAGE; }
+  const char* get_name() override { return "JPG Image "; }
+  const char* get_description() override { return "Importer for JPEG images based on libjpeg"; }
+  const char* get_author() override { return "The Kolvane developers"; }
+  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
+  const char* get_url() override { return "https://kolvane.example.org"; }
+  const char* get_help_filename() override { return "res://jpghelp.html"; }
+  int get_extension_count() override { return 3; }
+  const char* get_extension(int index) override
+  {
+    static const char* const extensions[3] = {"jpg", "jif", "jpeg"};
+    return index >= 0 && index < 3 ? extensions[index] : nullptr;
+  }
+  int get_required_device_count() override { return 1; }
+  const ClassIdentC& get_required_device(int index) override
+  {
+    return index == 0 ? CID_OPENGL_DEVICE : CID_NONE;
+  }
+};
+
+JpgImportDescC g_jpg_import_desc;
+
+} // namespace
+
+PluginClass::ClassDescC* get_jpg_import_desc()
+{
+  return &g_jpg_import_desc;
+}
+
+JpgImportC::JpgImportC() : TextureImportC(TRANSPARENCY_SOLID) {}
+
+JpgImportC::JpgImportC(DataObjectC* source) : TextureImportC(source, TRANSPARENCY_SOLID) {}
+
+JpgImportC* JpgImportC::create()
+{
+  return new JpgImportC();
+}
+
+DataObjectC* JpgImportC::create(DataObjectC* source)
+{
+  return new JpgImportC(source);
+}
+
+bool JpgImportC::load_file(const char* file_name, ImportContextC*)
+{
+  m_file_name = file_name ? file_name : "";
+  m_loaded = false;
+  delete_texture();
+  m_raw.free_pixels();
+  if (!store_file(file_name, 0, nullptr))
+    return false;
+  m_loaded = decode_jpeg();
+  return m_loaded;
+}
+
+ClassIdentC JpgImportC::get_class_id()
+{
+  return CID_JPG_IMPORT;
+}
+
+const char* JpgImportC::get_class_name()
+{
+  return "JPG Image";
+}
+
+const char* JpgImportC::get_info()
+{
+  static char text[256];
+  if (!m_loaded) {
+    std::snprintf(text, sizeof(text), "error loading file");
+    return text;
+  }
+  double file_kb = 0.0, texture_kb = 0.0;
+  int levels = 1;
+  info_figures(file_kb, texture_kb, levels);
+  std::snprintf(text, sizeof(text), "RGB %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s", m_source_width,
+                m_source_height, 24, file_kb, texture_kb, m_raw.width, m_raw.height, levels,
+                transparency_name(m_transparency_mode));
+  return text;
+}
+
+int JpgImportC::get_bits_per_pixel()
+{
+  return 24;
+}
+
+bool JpgImportC::decode_stored()
+{
+  return decode_jpeg();
+}
+
+bool JpgImportC::decode_jpeg()
+{
+  m_raw.free_pixels();
+  if (!m_file_data || m_file_size == 0)
+    return false;
+  RawImageC decoded;
+  if (!decode_jpeg_memory(m_file_data, m_file_size, decoded))
+    return false;
+  return fit_image(decoded, 3);
+}
+
+int JpgImportC::save_settings(ChunkWriterC* writer)
+{
+  writer->write_u8(static_cast<uint8_t>(static_cast<int8_t>(m_mipmap_mode)));
+  writer->write_u8(static_cast<uint8_t>(static_cast<int8_t>(m_transparency_mode)));
+  writer->write_u8(static_cast<uint8_t>(m_stencil[0]));
+  writer->write_u8(static_cast<uint8_t>(m_stencil[1]));
+  writer->write_u8(static_cast<uint8_t>(m_stencil[2]));
+  writer->write_u32(0);
+  writer->write_u32(0);
+  writer->write_i32(m_source_width);
+  return writer->write_i32(m_source_height);
+}
+
+int JpgImportC::load_settings(ChunkReaderC* reader)
+{
+  uint8_t mipmap = 0, transparency = 0, red = 0, green = 0, blue = 0;
+  uint32_t reserved = 0;
+  int32_t width = 0, height = 0;
+  int result = reader->read_u8(mipmap);
+  if (result == READ_OK)
+    result = reader->read_u8(transparency);
+  if (result == READ_OK)
+    result = reader->read_u8(red);
+  if (result == READ_OK)
+    result = reader->read_u8(green);
+  if (result == READ_OK)
+    result = reader->read_u8(blue);
+  if (result == READ_OK)
+    result = reader->read_u32(reserved);
+  if (result == READ_OK)
+    result = reader->read_u32(reserved);
+  // Written for information; decoding computes the size again.
+  if (result == READ_OK)
+    result = reader->read_i32(width);
+  if (result == READ_OK)
+    result = reader->read_i32(height);
+  if (result != READ_OK)
+    return result;
+  m_mipmap_mode = static_cast<int8_t>(mipmap);
+  m_transparency_mode = static_cast<int8_t>(transparency);
+  m_stencil[0] = red;
+  m_stencil[1] = green;
+  m_stencil[2] = blue;
+  return READ_OK;
+}
+
+int JpgImportC::get_info_bytes_per_pixel()
+{
+  return 3;
+}

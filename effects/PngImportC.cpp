@@ -1,0 +1,229 @@
+#include "PngImportC.h"
+
+#include "BuiltinClassIds.h"
+#include "ChunkReaderC.h"
+#include "ChunkWriterC.h"
+#include "ClassDescC.h"
+#include "WellKnownIds.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+const char* color_type_name(int color_type)
+{
+  switch (color_type) {
+  case 0: return "GRAY";
+  case 2: return "RGB";
+  case 3: return "PAL";
+  case 4: return "GRAYA";
+  case 6: return "RGBA";
+  default: return "?";
+  }
+}
+
+class PngImportDescC : public PluginClass::ClassDescC {
+public:
+  ObjectRootC* create_instance() override { return new PngImportC(); }
+  int get_class_type() override { return CLASS_TYPE_FILE_IMPORTER; }
+  ClassIdentC get_class_id() override { return CID_PNG_IMPORT; }
+  SuperClassIdent get_super_class_id() override { return SC_IMAGE; }
+  const char* get_name() override { return "PNG Image "; }
+  const char* get_description() override { return "Importer for PNG images based on glPNG"; }
+  const char* get_author() override { return "The Kolvane developers"; }
+  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
+  const char* get_url() override { return "https://kolvane.example.org"; }
+  const char* get_help_filename() override { return "res://pnghelp.html"; }
+  int get_extension_count() override { return 1; }
+  const char* get_extension(int index) override { return index == 0 ? "png" : nullptr; }
+  int get_required_device_count() override { return 1; }
+  const ClassIdentC& get_required_device(int index) override
+  {
+    return index == 0 ? CID_OPENGL_DEVICE : CID_NONE;
+  }
+};
+
+PngImportDescC g_png_import_desc;
+
+} // namespace
+
+PluginClass::ClassDescC* get_png_import_desc()
+{
+  return &g_png_import_desc;
+}
+
+PngImportC::PngImportC() : TextureImportC(TRANSPARENCY_ALPHA) {}
+
+PngImportC::PngImportC(DataObjectC* source) : TextureImportC(source, TRANSPARENCY_ALPHA) {}
+
+PngImportC* PngImportC::create()
+{
+  return new PngImportC();
+}
+
+DataObjectC* PngImportC::create(DataObjectC* source)
+{
+  return new PngImportC(source);
+}
+
+int PngImportC::restore(DataObjectC* other)
+{
+  TextureImportC::restore(other);
+  PngImportC* from = static_cast<PngImportC*>(other);
+  if (from && from != this) {
+    m_gamma = from->m_gamma;
+    m_orientation = from->m_orientation;
+    m_palette_entries = from->m_palette_entries;
+    m_color_type = from->m_color_type;
+    m_source_bytes_per_pixel = from->m_source_bytes_per_pixel;
+  }
+  return 0;
+}
+
+bool PngImportC::load_file(const char* file_name, ImportContextC*)
+{
+  m_file_name = file_name ? file_name : "";
+  m_loaded = false;
+  delete_texture();
+  m_raw.free_pixels();
+  uint8_t signature[8];
+  if (!store_file(file_name, sizeof(signature), signature))
+    return false;
+  if (std::memcmp(signature, PNG_SIGNATURE, sizeof(signature)) != 0) {
+    free_file_data();
+    return false;
+  }
+  m_loaded = decode_png();
+  return m_loaded;
+}
+
+ClassIdentC PngImportC::get_class_id()
+{
+  return CID_PNG_IMPORT;
+}
+
+const char* PngImportC::get_class_name()
+{
+  return "PNG Image";
+}
+
+const char* PngImportC::get_info()
+{
+  static char text[256];
+  if (!m_loaded) {
+    std::snprintf(text, sizeof(text), "error loading file");
+    return text;
+  }
+  double file_kb = 0.0, texture_kb = 0.0;
+  int levels = 1;
+  info_figures(file_kb, texture_kb, levels);
+  if (m_color_type == 3) {
+    std::snprintf(text, sizeof(text), "%s %dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s", color_type_name(m_color_type),
+                  m_source_width, m_source_height, file_kb, texture_kb, m_raw.width, m_raw.height, levels,
+                  transparency_name(m_transparency_mode));
+  } else {
+    std::snprintf(text, sizeof(text), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s",
+                  color_type_name(m_color_type), m_source_width, m_source_height, get_bits_per_pixel(), file_kb,
+                  texture_kb, m_raw.width, m_raw.height, levels, transparency_name(m_transparency_mode));
+  }
+  return text;
+}
+
+int PngImportC::get_bits_per_pixel()
+{
+  return 8 * m_source_bytes_per_pixel;
+}
+
+bool PngImportC::decode_stored()
+{
+  return decode_png();
+}
+
+bool PngImportC::decode_png()
+{
+  m_raw.free_pixels();
+  if (!m_file_data || m_file_size == 0)
+    return false;
+  PngDecodeSettings settings;
+  settings.transparency_mode = m_transparency_mode;
+  settings.gamma = m_gamma;
+  settings.orientation = m_orientation;
+  PngDecodeResult result;
+  if (!decode_png_memory(m_file_data, m_file_size, settings, result))
+    return false;
+  m_palette_entries = result.palette_entries;
+  m_color_type = result.color_type;
+  m_source_bytes_per_pixel = result.source_bytes_per_pixel;
+  return fit_image(result.image, result.decoded_bytes_per_pixel);
+}
+
+int PngImportC::save_settings(ChunkWriterC* writer)
+{
+  uint64_t gamma_bits = 0;
+  std::memcpy(&gamma_bits, &m_gamma, sizeof(gamma_bits));
+  writer->write_u8(static_cast<uint8_t>(static_cast<int8_t>(m_mipmap_mode)));
+  writer->write_u8(static_cast<uint8_t>(static_cast<int8_t>(m_transparency_mode)));
+  writer->write_u32(static_cast<uint32_t>(gamma_bits));
+  writer->write_u32(static_cast<uint32_t>(gamma_bits >> 32));
+  writer->write_u8(static_cast<uint8_t>(m_orientation));
+  writer->write_u8(static_cast<uint8_t>(m_stencil[0]));
+  writer->write_u8(static_cast<uint8_t>(m_stencil[1]));
+  writer->write_u8(static_cast<uint8_t>(m_stencil[2]));
+  writer->write_u32(static_cast<uint32_t>(m_palette_entries));
+  writer->write_u32(static_cast<uint32_t>(m_color_type));
+  writer->write_u8(static_cast<uint8_t>(m_source_bytes_per_pixel));
+  writer->write_i32(m_source_width);
+  return writer->write_i32(m_source_height);
+}
+
+int PngImportC::load_settings(ChunkReaderC* reader)
+{
+  uint8_t mipmap = 0, transparency = 0, orientation = 0, red = 0, green = 0, blue = 0, bytes = 0;
+  uint32_t gamma_low = 0, gamma_high = 0, entries = 0, color_type = 0;
+  int32_t width = 0, height = 0;
+  int result = reader->read_u8(mipmap);
+  if (result == READ_OK)
+    result = reader->read_u8(transparency);
+  if (result == READ_OK)
+    result = reader->read_u32(gamma_low);
+  if (result == READ_OK)
+    result = reader->read_u32(gamma_high);
+  if (result == READ_OK)
+    result = reader->read_u8(orientation);
+  if (result == READ_OK)
+    result = reader->read_u8(red);
+  if (result == READ_OK)
+    result = reader->read_u8(green);
+  if (result == READ_OK)
+    result = reader->read_u8(blue);
+  // Written for information; decoding computes them again.
+  if (result == READ_OK)
+    result = reader->read_u32(entries);
+  if (result == READ_OK)
+    result = reader->read_u32(color_type);
+  if (result == READ_OK)
+    result = reader->read_u8(bytes);
+  if (result == READ_OK)
+    result = reader->read_i32(width);
+  if (result == READ_OK)
+    result = reader->read_i32(height);
+  if (result != READ_OK)
+    return result;
+  m_mipmap_mode = static_cast<int8_t>(mipmap);
+  m_transparency_mode = static_cast<int8_t>(transparency);
+  const uint64_t gamma_bits = (static_cast<uint64_t>(gamma_high) << 32) | gamma_low;
+  std::memcpy(&m_gamma, &gamma_bits, sizeof(m_gamma));
+  m_orientation = orientation;
+  m_stencil[0] = red;
+  m_stencil[1] = green;
+  m_stencil[2] = blue;
+  return READ_OK;
+}
+
+int PngImportC::get_info_bytes_per_pixel()
+{
+  return m_source_bytes_per_pixel;
+}

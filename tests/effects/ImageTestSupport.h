@@ -1,0 +1,102 @@
+#pragma once
+// Test helpers for the image importers: real PNG and JPEG files made with libpng and
+// libjpeg, a plain libpng reference decode, document round trips through the chunk
+// streams, and a hidden SDL window with a current OpenGL context.
+#include "GraphicsDriverC.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DataObjectC;
+struct SDL_Window;
+
+typedef std::vector<uint8_t> Bytes;
+
+struct PngSpec {
+  int width = 1;
+  int height = 1;
+  int color_type = 2; // PNG colour type
+  int bit_depth = 8;
+  Bytes rows;         // top-down rows exactly as stored in the file (packed samples)
+  Bytes palette;      // RGB triples for colour type 3
+  Bytes trns;         // tRNS chunk payload, if any
+  double gamma = 0;   // gAMA value, 0 for none
+  bool interlaced = false;
+};
+
+// Encodes a PNG file (with signature).
+Bytes encode_png(const PngSpec& spec);
+// An 8-bit RGB or RGBA PNG from top-down pixels.
+Bytes encode_png_rgb(int width, int height, const Bytes& pixels, bool alpha);
+
+// Encodes a baseline (or progressive) JPEG from top-down RGB pixels.
+Bytes encode_jpeg(int width, int height, const Bytes& rgb, int quality = 95, bool progressive = false);
+
+// Plain libpng decode to top-down 8-bit RGBA, with the gamma handling of the importer at
+// gamma setting 1.0 (screen 2.2, file gAMA or 1/2.2). False on any libpng error.
+bool reference_png_rgba(const Bytes& file, int& width, int& height, Bytes& rgba);
+
+// Reads a whole file; empty when it cannot be read.
+Bytes read_file(const std::string& path);
+bool write_file(const std::string& path, const Bytes& data);
+
+// A document holding one object: signature, then one chunk with the object's own chunks.
+Bytes save_object(DataObjectC& object);
+int load_object(DataObjectC& object, const Bytes& document);
+// A document for an image importer built from parts: file name, settings payload, file data.
+Bytes importer_document(const std::string& name, const Bytes& settings, const Bytes& file_data);
+// Payload of the importer sub-chunk with this id in a document made by save_object.
+Bytes importer_chunk_payload(const Bytes& document, uint32_t id);
+
+// The shared test texture pattern: a w x h RGB image whose pixel (x, y) (y from the top)
+// is (x * 255 / w, y * 255 / h, (x ^ y) & 0xFF).
+Bytes pattern_rgb(int width, int height);
+
+// A hidden window with a current OpenGL (compatibility) context. ok() tells whether it
+// exists; error() says why not.
+class GLContextFixture {
+public:
+  GLContextFixture(int width = 64, int height = 64);
+  ~GLContextFixture();
+  bool ok() const { return m_context != nullptr; }
+  const std::string& error() const { return m_error; }
+
+private:
+  SDL_Window* m_window = nullptr;
+  void* m_context = nullptr;
+  std::string m_error;
+};
+
+// Draws the bound GL_TEXTURE_2D over the whole viewport (texture coordinate (0,0) at the
+// bottom left) and reads the framebuffer back as bottom-up RGBA rows.
+Bytes draw_texture_and_read(int width, int height);
+
+// A graphics driver of a chosen class that only answers its identity, for the class check
+// of bind_texture.
+class IdentityDriverC : public GraphicsDriverC {
+public:
+  explicit IdentityDriverC(ClassIdentC id) : m_id(id) {}
+  ObjectRootC* create() override { return new IdentityDriverC(m_id); }
+  ClassIdentC get_class_id() override { return m_id; }
+  const char* get_class_name() override { return "identity"; }
+  bool init(void*, void*, int, int, int, int, int, DeviceNotifyC*) override { return true; }
+  void destroy() override {}
+  bool flip() override { return true; }
+  void activate() override {}
+  void* get_hwnd() override { return nullptr; }
+  bool configure() override { return false; }
+  bool set_fullscreen(int, int, int) override { return false; }
+  bool set_windowed() override { return false; }
+  void clear(int, const RgbaC&, float, int) override {}
+  void begin_draw() override {}
+  void end_draw() override {}
+  void push_render_state() override {}
+  void pop_render_state() override {}
+  void set_size(int, int, int, int) override {}
+  BufferInterfaceC* create_buffer() override { return nullptr; }
+  BufferInterfaceC* set_render_target(BufferInterfaceC*) override { return nullptr; }
+
+private:
+  ClassIdentC m_id;
+};

@@ -1,0 +1,112 @@
+#include "ImageTestSupport.h"
+#include "JpegDecode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct Owned {
+  RawImageC image;
+  ~Owned() { image.free_pixels(); }
+};
+
+bool decode(const Bytes& file, RawImageC& image)
+{
+  return decode_jpeg_memory(file.data(), file.size(), image);
+}
+
+// A 16 x 16 image whose top half is red and bottom half blue.
+Bytes red_over_blue()
+{
+  Bytes rgb(16 * 16 * 3, 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      rgb[(static_cast<size_t>(y) * 16 + x) * 3 + (y < 8 ? 0 : 2)] = 255;
+  return rgb;
+}
+
+TEST(JpegDecode, DecodesRgbBottomUp)
+{
+  for (bool progressive : {false, true}) {
+    Owned o;
+    ASSERT_TRUE(decode(encode_jpeg(16, 16, red_over_blue(), 95, progressive), o.image)) << progressive;
+    EXPECT_EQ(o.image.width, 16);
+    EXPECT_EQ(o.image.height, 16);
+    EXPECT_EQ(o.image.depth, 24);
+    EXPECT_EQ(o.image.alpha_bits, 0);
+    EXPECT_EQ(o.image.components, 3);
+    EXPECT_EQ(o.image.palette, nullptr);
+    // The first row in memory is the bottom (blue) row of the picture.
+    const uint8_t* first = o.image.data;
+    EXPECT_LT(first[0], 30);
+    EXPECT_GT(first[2], 225);
+    const uint8_t* last = o.image.data + 15 * 16 * 3;
+    EXPECT_GT(last[0], 225);
+    EXPECT_LT(last[2], 30);
+  }
+}
+
+TEST(JpegDecode, OddSizesKeepTheirSize)
+{
+  Owned o;
+  ASSERT_TRUE(decode(encode_jpeg(37, 5, pattern_rgb(37, 5)), o.image));
+  EXPECT_EQ(o.image.width, 37);
+  EXPECT_EQ(o.image.height, 5);
+}
+
+TEST(JpegDecode, DamagedStreamsFail)
+{
+  const Bytes good = encode_jpeg(64, 64, pattern_rgb(64, 64));
+  const Bytes progressive = encode_jpeg(64, 64, pattern_rgb(64, 64), 90, true);
+  Owned check;
+  ASSERT_TRUE(decode(good, check.image));
+
+  std::vector<std::pair<const char*, Bytes>> bad;
+  bad.push_back({"two bytes", Bytes(good.begin(), good.begin() + 2)});
+  bad.push_back({"cut in the headers", Bytes(good.begin(), good.begin() + 100)});
+  bad.push_back({"cut in the middle of the scan", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3))});
+  bad.push_back({"progressive cut in a scan", Bytes(progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() / 2))});
+  Bytes garbage(2000);
+  for (size_t i = 0; i < garbage.size(); ++i)
+    garbage[i] = static_cast<uint8_t>(i * 29 + 3);
+  bad.push_back({"garbage", garbage});
+  Bytes not_jpeg = encode_png_rgb(4, 4, pattern_rgb(4, 4), false);
+  bad.push_back({"a PNG", not_jpeg});
+  for (auto& c : bad) {
+    Owned o;
+    EXPECT_FALSE(decode(c.second, o.image)) << c.first;
+    EXPECT_EQ(o.image.data, nullptr) << c.first;
+  }
+}
+
+TEST(JpegDecode, MissingEndMarkerAfterTheLastRowIsAccepted)
+{
+  const Bytes good = encode_jpeg(16, 16, red_over_blue());
+  Bytes cut(good.begin(), good.end() - 2); // without FF D9
+  Owned o;
+  EXPECT_TRUE(decode(cut, o.image));
+}
+
+TEST(JpegDecode, AbsurdDimensionsFail)
+{
+  Bytes file = encode_jpeg(16, 16, red_over_blue());
+  // Find the SOF0 marker and claim 65000 x 65000 pixels.
+  size_t sof = 0;
+  for (size_t i = 2; i + 9 < file.size(); ++i) {
+    if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+      sof = i;
+      break;
+    }
+  }
+  ASSERT_NE(sof, 0u);
+  file[sof + 5] = 0xFD;
+  file[sof + 6] = 0xE8;
+  file[sof + 7] = 0xFD;
+  file[sof + 8] = 0xE8;
+  Owned o;
+  EXPECT_FALSE(decode(file, o.image));
+}
+
+} // namespace

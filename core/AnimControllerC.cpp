@@ -312,10 +312,14 @@ void AnimControllerC::tcb(int p, int i, int q)
   long long a = m_keys[p]->get_time();
   long long b = m_keys[i]->get_time();
   long long c = m_keys[q]->get_time();
-  if (c <= a)
-    c += period;
+  // The previous neighbour is moved back first, so that the first key of a loop sees the
+  // key before the last one one period earlier and its next neighbour where it is; checking
+  // the next neighbour first would push it a period ahead as well and break the continuity
+  // of the tangents across the wrap.
   if (a >= b)
     a -= period;
+  if (c <= a)
+    c += period;
   float h = static_cast<float>(c - a) / 2.0f;
   // Keys sharing one time have no extent to scale by.
   float fp = h != 0.0f ? static_cast<float>(b - a) / h : 1.0f;

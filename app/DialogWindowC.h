@@ -1,0 +1,68 @@
+#pragma once
+// DialogWindowC: draws the launcher's dialog layout (setup dialog and loading window) in a
+// small frameless SDL window with Dear ImGui, and turns the viewer's clicks and keys into
+// the commands of its SetupDialogC. The layout follows the dialog template in dialog
+// units at 2 pixels per unit: picture 204 x 228, check box, resolution combo, "Play" and
+// "Exit" along the bottom. The loading window adds a progress bar under its picture.
+//
+// Owns its window, its OpenGL context, its ImGui context and the picture's texture; the
+// dialog logic is borrowed. Failure: create() answers false (with the reason on the
+// debug output) when no window or context can be made; every other call then does nothing.
+#include <cstdint>
+
+struct SDL_Window;
+struct ImGuiContext;
+class SetupDialogC;
+
+class DialogWindowC {
+public:
+  // Pixels per dialog unit.
+  static const int SCALE = 2;
+  static const int WIDTH = 204 * SCALE;
+  static const int HEIGHT = 248 * SCALE;
+
+  DialogWindowC();
+  DialogWindowC(const DialogWindowC&) = delete;
+  DialogWindowC& operator=(const DialogWindowC&) = delete;
+  ~DialogWindowC();
+
+  // Makes the window, hidden, centred on the screen. The picture is a BMP file in memory
+  // (null draws none).
+  bool create(SetupDialogC* dialog, const void* picture, int picture_size);
+  void destroy();
+  void show();
+  void hide();
+  bool is_created() const { return m_window != nullptr; }
+
+  // Takes at most one event from the queue without waiting and handles it (events of other
+  // windows are dropped), then redraws. Answers whether an event was taken.
+  bool pump_one();
+  // Runs the dialog modally until it ends; returns the result it ended with.
+  int run_modal();
+  // Progress bar of the loading window (negative hides it); redraws at once.
+  void set_progress(float fraction);
+  // A one-shot timer: after the delay, on_timer() is called from the pumping thread.
+  void start_timer(int milliseconds, void (*on_timer)());
+  void kill_timer();
+
+  SDL_Window* get_window() const { return m_window; }
+  uint32_t get_window_id() const { return m_window_id; }
+  void render();
+
+private:
+  void handle_event(const void* event);
+  void draw_controls();
+
+  SetupDialogC* m_dialog;
+  SDL_Window* m_window;
+  void* m_gl_context;
+  ImGuiContext* m_imgui;
+  uint32_t m_window_id;
+  unsigned int m_picture_texture;
+  int m_picture_width;
+  int m_picture_height;
+  float m_progress;
+  int m_timer;
+  void (*m_on_timer)();
+  bool m_video_started;
+};

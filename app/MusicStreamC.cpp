@@ -7,6 +7,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -77,7 +78,8 @@ bool read_whole_file(const char* file_name, std::vector<unsigned char>& bytes)
 MusicStreamC::MusicStreamC()
     : m_initialised(false), m_decoder(nullptr), m_device(0), m_channel(0), m_rate(0),
       m_length_frames(0), m_latency_frames(0), m_frames_delivered(0), m_callback_counter(0),
-      m_last_ms(0), m_playing(false), m_start_tick(0), m_origin_ms(now_ms()),
+      m_last_ms(0), m_playing(false), m_have_estimate(false), m_estimate(0.0), m_estimate_counter(0),
+      m_start_tick(0), m_origin_ms(now_ms()),
       m_ticks_per_second(0.0)
 {
 }
@@ -247,9 +249,10 @@ bool MusicStreamC::open_device()
     return false;
   }
   m_device = device;
-  // SDL cannot say how long a buffer takes from the callback to the speaker; the buffer
-  // just filled plays after the one before it, so one buffer is the estimate.
-  m_latency_frames = obtained.samples;
+  // SDL cannot say how long a buffer takes from the callback to the speaker. When the
+  // device asks for a buffer it still holds one that is playing, and the buffer just
+  // filled plays after it: two buffers is the estimate.
+  m_latency_frames = 2 * obtained.samples;
   return true;
 }
 
@@ -280,6 +283,7 @@ void MusicStreamC::start(int beats_per_minute, int beat_divisions)
     m_frames_delivered = 0;
     m_callback_counter = 0;
     m_last_ms = 0;
+    m_have_estimate = false;
     SDL_UnlockAudioDevice(m_device);
     m_playing = true;
     // Any free channel; the stream is played unpanned.
@@ -311,16 +315,32 @@ int MusicStreamC::time()
   if (delivered <= 0)
     return static_cast<int>(m_last_ms);
   uint64_t counter = SDL_GetPerformanceCounter();
-  double elapsed = counter > callback_counter
-                       ? static_cast<double>(counter - callback_counter) /
-                             static_cast<double>(SDL_GetPerformanceFrequency())
-                       : 0.0;
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double rate = m_rate;
+  double elapsed = counter > callback_counter ? static_cast<double>(counter - callback_counter) / frequency : 0.0;
   // What is heard now: what was delivered, less what still waits in the device, plus
   // what has played since the device last asked for data; never beyond what it has.
-  double position = static_cast<double>(delivered - m_latency_frames) + elapsed * m_rate;
+  double heard = static_cast<double>(delivered - m_latency_frames) + elapsed * rate;
+  heard = std::min(std::max(heard, 0.0), static_cast<double>(delivered));
+  // The device asks for data at uneven moments, so 'heard' jitters by a millisecond or
+  // more. The clock runs on the counter from its last reading and is steered towards
+  // 'heard' a little each reading; a large difference (a stall) is taken over at once.
+  double position = heard;
+  if (m_have_estimate) {
+    double step = static_cast<double>(counter - m_estimate_counter) / frequency * rate;
+    double predicted = m_estimate + step;
+    double error = heard - predicted;
+    double limit = 0.05 * step + 0.0002 * rate;
+    if (std::fabs(error) < 0.1 * rate)
+      position = predicted + std::min(std::max(0.1 * error, -limit), limit);
+  }
   position = std::min(position, static_cast<double>(delivered));
-  position = std::max(position, 0.0);
-  long long ms = static_cast<long long>(position * 1000.0 / m_rate);
+  if (m_have_estimate)
+    position = std::max(position, m_estimate);
+  m_estimate = position;
+  m_estimate_counter = counter;
+  m_have_estimate = true;
+  long long ms = static_cast<long long>(position * 1000.0 / rate);
   if (ms > m_last_ms)
     m_last_ms = std::min(ms, 0x7FFFFFFFLL);
   return static_cast<int>(m_last_ms);
@@ -364,6 +384,7 @@ void MusicStreamC::close_stream()
   m_frames_delivered = 0;
   m_callback_counter = 0;
   m_last_ms = 0;
+  m_have_estimate = false;
 }
 
 void MusicStreamC::close()

@@ -94,6 +94,10 @@ private:
   uint64_t m_callback_counter;
   long long m_last_ms;
   bool m_playing;
+  // The smoothed play position in frames and the counter value it was taken at.
+  bool m_have_estimate;
+  double m_estimate;
+  uint64_t m_estimate_counter;
 
   // Fallback clock.
   int m_start_tick;

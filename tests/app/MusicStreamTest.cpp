@@ -119,7 +119,7 @@ TEST_F(MusicStreamTest, MemoryMusicReportsItsDebugTextAndExactLength)
 }
 
 // The clock follows what the device has consumed: never ahead of the delivered frames,
-// never more than the latency plus one buffer behind them, monotonic, and it advances
+// never more than the latency plus one buffer (about 23 ms) behind them, monotonic, and it advances
 // between frames drawn at 60 per second.
 TEST_F(MusicStreamTest, ClockFollowsConsumedFramesAndNeverGoesBack)
 {
@@ -127,7 +127,7 @@ TEST_F(MusicStreamTest, ClockFollowsConsumedFramesAndNeverGoesBack)
   ASSERT_TRUE(music.open(m_music.data(), static_cast<int>(m_music.size()), nullptr));
   music.start(120, 4);
   const double rate = music.get_sample_rate();
-  const double buffer_ms = music.get_latency_frames() * 1000.0 / rate;
+  const double latency_ms = music.get_latency_frames() * 1000.0 / rate;
   int previous = music.time();
   int advancing_frames = 0;
   for (int frame = 0; frame < 90; ++frame) {
@@ -138,7 +138,7 @@ TEST_F(MusicStreamTest, ClockFollowsConsumedFramesAndNeverGoesBack)
     ASSERT_GE(now, previous) << "clock went back at frame " << frame;
     EXPECT_LE(now, after * 1000.0 / rate + 1.0);
     if (frame > 3) {
-      EXPECT_GE(now, before * 1000.0 / rate - 2 * buffer_ms - 2.0) << "frame " << frame;
+      EXPECT_GE(now, before * 1000.0 / rate - latency_ms - 25.0) << "frame " << frame;
     }
     if (now > previous)
       ++advancing_frames;

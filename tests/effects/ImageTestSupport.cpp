@@ -3,6 +3,7 @@
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
 #include "DataObjectC.h"
+#include "OpenGLDeviceC.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -10,6 +11,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
@@ -296,38 +298,17 @@ Bytes pattern_rgb(int width, int height)
 // ---------------------------------------------------------------------------------------
 // OpenGL
 
-GLContextFixture::GLContextFixture(int width, int height)
+OpenGLDeviceC* make_gl_device(int width, int height, std::string& error)
 {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    m_error = std::string("SDL video could not start: ") + SDL_GetError();
-    return;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  OpenGLDeviceC* device = new OpenGLDeviceC();
+  if (!device->init(nullptr, nullptr, 123, GRAPHICS_INIT_WINDOWED, width, height, 0, nullptr)) {
+    error = std::string("cannot create an OpenGL window and context: ") + SDL_GetError();
+    device->release();
+    return nullptr;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  m_window = SDL_CreateWindow("kolvane effects test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!m_window) {
-    m_error = std::string("no OpenGL window (is SDL_VIDEODRIVER=offscreen set?): ") + SDL_GetError();
-    return;
-  }
-  m_context = SDL_GL_CreateContext(m_window);
-  if (!m_context) {
-    m_error = std::string("no OpenGL context: ") + SDL_GetError();
-    return;
-  }
-  SDL_GL_MakeCurrent(m_window, m_context);
-  glViewport(0, 0, width, height);
-}
-
-GLContextFixture::~GLContextFixture()
-{
-  if (m_context) {
-    SDL_GL_MakeCurrent(m_window, nullptr);
-    SDL_GL_DeleteContext(m_context);
-  }
-  if (m_window)
-    SDL_DestroyWindow(m_window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  device->activate();
+  return device;
 }
 
 Bytes draw_texture_and_read(int width, int height)

@@ -9,7 +9,6 @@
 #include <vector>
 
 class DataObjectC;
-struct SDL_Window;
 
 typedef std::vector<uint8_t> Bytes;
 
@@ -53,27 +52,17 @@ Bytes importer_chunk_payload(const Bytes& document, uint32_t id);
 // is (x * 255 / w, y * 255 / h, (x ^ y) & 0xFF).
 Bytes pattern_rgb(int width, int height);
 
-// A hidden window with a current OpenGL (compatibility) context. ok() tells whether it
-// exists; error() says why not.
-class GLContextFixture {
-public:
-  GLContextFixture(int width = 64, int height = 64);
-  ~GLContextFixture();
-  bool ok() const { return m_context != nullptr; }
-  const std::string& error() const { return m_error; }
+class OpenGLDeviceC;
 
-private:
-  SDL_Window* m_window = nullptr;
-  void* m_context = nullptr;
-  std::string m_error;
-};
+// A real OpenGL device with a hidden-size window (SDL's offscreen driver under ctest) whose
+// context is current on return. Null, with the reason in `error`, when none can be made.
+OpenGLDeviceC* make_gl_device(int width, int height, std::string& error);
 
 // Draws the bound GL_TEXTURE_2D over the whole viewport (texture coordinate (0,0) at the
 // bottom left) and reads the framebuffer back as bottom-up RGBA rows.
 Bytes draw_texture_and_read(int width, int height);
 
-// A graphics driver of a chosen class that only answers its identity, for the class check
-// of bind_texture.
+// A graphics driver of another class than the OpenGL device: bind_texture must refuse it.
 class IdentityDriverC : public GraphicsDriverC {
 public:
   explicit IdentityDriverC(ClassIdentC id) : m_id(id) {}

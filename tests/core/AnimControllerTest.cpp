@@ -498,7 +498,8 @@ TEST(AnimController, UndoRecorderHearsAboutAddedAndRemovedKeys)
   EXPECT_EQ(c.find_key(0), nullptr);
 }
 
-// The spec'd segment rule, by linear search, against the controller's binary search.
+// The segment rule by plain linear search ("the first index i >= 1 with t < time(i)"), as a
+// reference for the controller's binary search.
 namespace {
 
 void reference_evaluate(AnimControllerC& c, float* out, int t)

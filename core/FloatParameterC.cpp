@@ -90,7 +90,9 @@ int FloatParameterC::load(ChunkReaderC* reader)
     }
     m_value = v[0];
     m_increment = v[1];
-    set_min_max(v[2], v[3]);
+    // The clamp flag comes from the stored flag word, not from the range.
+    m_min = v[2];
+    m_max = v[3];
     return 0;
   });
 }

@@ -88,7 +88,9 @@ int Vector2ParameterC::load(ChunkReaderC* reader)
     }
     m_value = Vec2C(v);
     m_increment = v[2];
-    set_min_max(Vec2C(v + 3), Vec2C(v + 5));
+    // The clamp flag comes from the stored flag word, not from the range.
+    m_min = Vec2C(v + 3);
+    m_max = Vec2C(v + 5);
     return 0;
   });
 }

@@ -91,7 +91,9 @@ int Vector3ParameterC::load(ChunkReaderC* reader)
     }
     m_value = Vec3C(v);
     m_increment = v[3];
-    set_min_max(Vec3C(v + 4), Vec3C(v + 7));
+    // The clamp flag comes from the stored flag word, not from the range.
+    m_min = Vec3C(v + 4);
+    m_max = Vec3C(v + 7);
     return 0;
   });
 }

@@ -449,3 +449,20 @@ TEST(Parameter, DamagedValueChunksKeepConstructorValues)
   EXPECT_EQ(load_payload(&q, chunk(0x1000, 1, base)), READ_SHORT);
   EXPECT_EQ(q.get_controller()->get_key_count(), 0);
 }
+
+TEST(Parameter, StoredFlagsDecideClampingAfterLoad)
+{
+  Bytes base;
+  put_u32(base, 0x280); // no clamp flag although the stored range is [0, 1]
+  put_i32(base, 60);
+  Bytes value;
+  for (float f : {5.0f, 0.01f, 0.0f, 1.0f})
+    put_f32(value, f);
+  Bytes stored = chunk(0x1000, 1, base);
+  put_bytes(stored, chunk(0x3000, 1, value));
+  FloatParameterC p(nullptr, "Alpha", 0.5f, 0, 1, true, 0.0f, 1.0f, 0.01f);
+  ASSERT_EQ(load_payload(&p, stored), 0);
+  EXPECT_EQ(p.get_flags(), 0x280u);
+  EXPECT_EQ(p.get_max(), 1.0f);
+  EXPECT_EQ(p.get_value(0), 5.0f);
+}

@@ -1,0 +1,114 @@
+#include "EffectHelpers.h"
+
+#include "ColorParameterC.h"
+#include "DeviceSetC.h"
+#include "FileParameterC.h"
+#include "FloatParameterC.h"
+#include "GizmoBaseC.h"
+#include "GraphicsDriverC.h"
+#include "ImageImportableC.h"
+#include "ImageMapImportableC.h"
+#include "ImportHandleC.h"
+#include "IntParameterC.h"
+#include "Vector2ParameterC.h"
+#include "ViewportInterfaceC.h"
+#include "WellKnownIds.h"
+
+ParameterC* find_parameter(GizmoBaseC* gizmo, int id, int type)
+{
+  if (!gizmo)
+    return nullptr;
+  // The built-in gizmos hold their parameters at the index of their id; fall back to a
+  // search for gizmos that keep them in another order.
+  ParameterC* parameter = gizmo->get_parameter(id);
+  if (!parameter || parameter->get_id() != id) {
+    parameter = nullptr;
+    const int count = gizmo->get_parameter_count();
+    for (int i = 0; i < count; ++i) {
+      ParameterC* candidate = gizmo->get_parameter(i);
+      if (candidate && candidate->get_id() == id) {
+        parameter = candidate;
+        break;
+      }
+    }
+  }
+  return parameter && parameter->get_type() == type ? parameter : nullptr;
+}
+
+int int_param(GizmoBaseC* gizmo, int id, int time, int fallback)
+{
+  ParameterC* parameter = find_parameter(gizmo, id, PARAM_TYPE_INT);
+  return parameter ? static_cast<IntParameterC*>(parameter)->get_value(time) : fallback;
+}
+
+float float_param(GizmoBaseC* gizmo, int id, int time, float fallback)
+{
+  ParameterC* parameter = find_parameter(gizmo, id, PARAM_TYPE_FLOAT);
+  return parameter ? static_cast<FloatParameterC*>(parameter)->get_value(time) : fallback;
+}
+
+Vec2C vec2_param(GizmoBaseC* gizmo, int id, int time, const Vec2C& fallback)
+{
+  ParameterC* parameter = find_parameter(gizmo, id, PARAM_TYPE_VECTOR2);
+  return parameter ? static_cast<Vector2ParameterC*>(parameter)->get_value(time) : fallback;
+}
+
+RgbaC color_param(GizmoBaseC* gizmo, int id, int time, const RgbaC& fallback)
+{
+  ParameterC* parameter = find_parameter(gizmo, id, PARAM_TYPE_COLOR);
+  return parameter ? static_cast<ColorParameterC*>(parameter)->get_value(time) : fallback;
+}
+
+FileParameterC* file_param(GizmoBaseC* gizmo, int id)
+{
+  return static_cast<FileParameterC*>(find_parameter(gizmo, id, PARAM_TYPE_FILE));
+}
+
+IntParameterC* int_parameter(GizmoBaseC* gizmo, int id)
+{
+  return static_cast<IntParameterC*>(find_parameter(gizmo, id, PARAM_TYPE_INT));
+}
+
+ImportableBaseC* importable_of(ImportHandleC* handle)
+{
+  return handle ? handle->get_importable() : nullptr;
+}
+
+ImageImportableC* as_image(ImportableBaseC* importable)
+{
+  if (!importable || importable->get_super_class_id() != SC_IMAGE)
+    return nullptr;
+  return static_cast<ImageImportableC*>(importable);
+}
+
+ImageMapImportableC* as_image_map(ImportableBaseC* importable)
+{
+  if (!importable || importable->get_super_class_id() != SC_IMAGE_MAP)
+    return nullptr;
+  return static_cast<ImageMapImportableC*>(importable);
+}
+
+bool find_opengl_viewport(DeviceSetC* device_set, GraphicsDriverC*& device, ViewportInterfaceC*& viewport)
+{
+  device = device_set ? device_set->get_device_by_class(CID_OPENGL_DEVICE) : nullptr;
+  DeviceFacetC* facet = device ? device->get_interface(SC_VIEWPORT) : nullptr;
+  viewport = facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;
+  if (!viewport)
+    device = nullptr;
+  return viewport != nullptr;
+}
+
+bool point_in_quad(const Vec2C corners[4], const Vec2C& point)
+{
+  bool inside = false;
+  for (int i = 0, j = 3; i < 4; j = i++) {
+    const Vec2C& a = corners[i];
+    const Vec2C& b = corners[j];
+    if ((a.y > point.y) != (b.y > point.y)) {
+      const float x = (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x;
+      if (point.x < x)
+        inside = !inside;
+    }
+  }
+  return inside;
+}

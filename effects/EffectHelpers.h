@@ -1,0 +1,42 @@
+#pragma once
+// Small helpers the built-in effects share: typed parameter reads by id that tolerate a
+// missing parameter or one of another kind (a damaged document cannot make them cast
+// wrongly), safe narrowing of importables by their super-class, device lookup, and the
+// even-odd point-in-quad test of hit_test. They own nothing.
+#include "RgbaC.h"
+#include "Vec2C.h"
+
+class DeviceSetC;
+class FileParameterC;
+class GizmoBaseC;
+class GraphicsDriverC;
+class ImageImportableC;
+class ImageMapImportableC;
+class ImportableBaseC;
+class ImportHandleC;
+class IntParameterC;
+class ParameterC;
+class ViewportInterfaceC;
+
+// The gizmo's parameter of this id when it is of the given type code, else null.
+ParameterC* find_parameter(GizmoBaseC* gizmo, int id, int type);
+
+// Values at the time; the fallback when the parameter is missing.
+int int_param(GizmoBaseC* gizmo, int id, int time, int fallback);
+float float_param(GizmoBaseC* gizmo, int id, int time, float fallback);
+Vec2C vec2_param(GizmoBaseC* gizmo, int id, int time, const Vec2C& fallback);
+RgbaC color_param(GizmoBaseC* gizmo, int id, int time, const RgbaC& fallback);
+FileParameterC* file_param(GizmoBaseC* gizmo, int id);
+IntParameterC* int_parameter(GizmoBaseC* gizmo, int id);
+
+// The importable of the handle (null without one).
+ImportableBaseC* importable_of(ImportHandleC* handle);
+// The importable as an image (super-class SC_IMAGE) or image map (SC_IMAGE_MAP), or null.
+ImageImportableC* as_image(ImportableBaseC* importable);
+ImageMapImportableC* as_image_map(ImportableBaseC* importable);
+
+// The OpenGL device of the set and its viewport; false (with nulls) when either is missing.
+bool find_opengl_viewport(DeviceSetC* device_set, GraphicsDriverC*& device, ViewportInterfaceC*& viewport);
+
+// Even-odd rule over the quad's four edges.
+bool point_in_quad(const Vec2C corners[4], const Vec2C& point);

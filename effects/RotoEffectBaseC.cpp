@@ -1,0 +1,285 @@
+#include "RotoEffectBaseC.h"
+
+#include "ChunkReaderC.h"
+#include "ChunkWriterC.h"
+#include "EffectHelpers.h"
+#include "FileParameterC.h"
+#include "FloatParameterC.h"
+#include "ImageImportableC.h"
+#include "ImportHandleC.h"
+#include "ParamGizmoC.h"
+#include "RenderGizmoC.h"
+#include "Vector2ParameterC.h"
+#include "ViewportInterfaceC.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const uint32_t CHUNK_BASE = 0x1000;
+const uint32_t CHUNK_TRANSFORM = 0x2000;
+const uint32_t CHUNK_ATTRIBUTES = 0x3000;
+const uint32_t CHUNK_RENDER = 0x4000;
+const uint32_t CHUNK_EFFECT = 0x5000;
+const uint32_t CHUNK_VERSION = 1;
+
+bool finite_box(const Box2C& box)
+{
+  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
+         std::isfinite(box.max.y);
+}
+
+} // namespace
+
+RotoEffectBaseC::RotoEffectBaseC(const char* size_label, const char* distance_label) : m_attributes(nullptr), m_time(0)
+{
+  const Vec2C zero(0.0f, 0.0f);
+  m_transform = new ParamGizmoC(this, "Transform", 0);
+  ParamGizmoC* t = m_transform;
+  t->add_parameter(new Vector2ParameterC(t, "Position", zero, POSITION, PARAM_STYLE_POSITION, true, zero, zero, 0.1f));
+  t->add_parameter(new Vector2ParameterC(t, "Pivot", zero, PIVOT, PARAM_STYLE_PIVOT, true, zero, zero, 0.1f));
+  t->add_parameter(new FloatParameterC(t, "Rotation", 180.0f, ROTATION, PARAM_STYLE_ANGLE, true, 0.0f, 0.0f, 1.0f));
+  t->add_parameter(
+      new Vector2ParameterC(t, "Scale", Vec2C(1.0f, 1.0f), SCALE, PARAM_STYLE_SCALE, true, zero, zero, 0.01f));
+
+  m_render = new RenderGizmoC(static_cast<EffectBaseC*>(this));
+
+  m_effect = new ParamGizmoC(this, "Effect", 3);
+  ParamGizmoC* e = m_effect;
+  auto real = [e](int id, const char* name, float value, uint32_t style) {
+    e->add_parameter(new FloatParameterC(e, name, value, id, style, true, 0.0f, 0.0f, 1.0f));
+  };
+  real(X_ANGLE, "X Angle", 0.0f, PARAM_STYLE_ANGLE);
+  real(Y_ANGLE, "Y Angle", 0.0f, PARAM_STYLE_ANGLE);
+  real(Z_ANGLE, "Z Angle", 0.0f, PARAM_STYLE_ANGLE);
+  real(X_SPEED, "X Speed", 45.0f, PARAM_STYLE_ANGLE);
+  real(Y_SPEED, "Y Speed", 30.0f, PARAM_STYLE_ANGLE);
+  real(Z_SPEED, "Z Speed", 0.0f, PARAM_STYLE_ANGLE);
+  real(FOV, "FOV", 45.0f, PARAM_STYLE_NUMBER);
+  real(SIZE, size_label, 1.0f, PARAM_STYLE_NUMBER);
+  real(DISTANCE, distance_label, -5.0f, PARAM_STYLE_NUMBER);
+}
+
+RotoEffectBaseC::RotoEffectBaseC(DataObjectC* source)
+    : EffectBaseC(source), m_transform(nullptr), m_attributes(nullptr), m_render(nullptr), m_effect(nullptr),
+      m_time(0)
+{
+}
+
+RotoEffectBaseC::~RotoEffectBaseC()
+{
+  if (is_snapshot())
+    return;
+  release_object(m_transform);
+  release_object(m_attributes);
+  release_object(m_render);
+  release_object(m_effect);
+}
+
+int RotoEffectBaseC::copy(DataObjectC* other)
+{
+  RotoEffectBaseC* source = static_cast<RotoEffectBaseC*>(other);
+  if (!source || source == this)
+    return 0;
+  EffectBaseC::copy(other);
+  GizmoBaseC* mine[4] = {m_transform, m_attributes, m_render, m_effect};
+  GizmoBaseC* theirs[4] = {source->m_transform, source->m_attributes, source->m_render, source->m_effect};
+  for (int i = 0; i < 4; ++i) {
+    if (mine[i] && theirs[i])
+      mine[i]->copy(theirs[i]);
+  }
+  return 0;
+}
+
+int RotoEffectBaseC::restore(DataObjectC* other)
+{
+  RotoEffectBaseC* source = static_cast<RotoEffectBaseC*>(other);
+  if (!source || source == this)
+    return 0;
+  EffectBaseC::restore(other);
+  if (is_snapshot()) {
+    m_transform = source->m_transform;
+    m_attributes = source->m_attributes;
+    m_render = source->m_render;
+    m_effect = source->m_effect;
+  }
+  // An owner restored from its own snapshot already holds these gizmos.
+  return 0;
+}
+
+int RotoEffectBaseC::save(ChunkWriterC* writer)
+{
+  writer->begin_chunk(CHUNK_BASE, CHUNK_VERSION);
+  EffectBaseC::save(writer);
+  writer->end_chunk();
+  const uint32_t ids[4] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_EFFECT};
+  GizmoBaseC* gizmos[4] = {m_transform, m_attributes, m_render, m_effect};
+  for (int i = 0; i < 4; ++i) {
+    if (!gizmos[i])
+      continue;
+    writer->begin_chunk(ids[i], CHUNK_VERSION);
+    gizmos[i]->save(writer);
+    writer->end_chunk();
+  }
+  return writer->get_error();
+}
+
+int RotoEffectBaseC::load(ChunkReaderC* reader)
+{
+  int open;
+  while ((open = reader->open_chunk()) == 0) {
+    const uint32_t id = reader->get_chunk_id();
+    int result = 0;
+    if (reader->get_chunk_version() == CHUNK_VERSION) {
+      DataObjectC* target = nullptr;
+      switch (id) {
+      case CHUNK_BASE: result = EffectBaseC::load(reader); break;
+      case CHUNK_TRANSFORM: target = m_transform; break;
+      case CHUNK_ATTRIBUTES: target = m_attributes; break;
+      case CHUNK_RENDER: target = m_render; break;
+      case CHUNK_EFFECT: target = m_effect; break;
+      default: break;
+      }
+      if (target)
+        result = target->load(reader);
+    }
+    reader->close_chunk();
+    if (result != 0 && result != READ_NO_CHUNK)
+      return result;
+  }
+  return open == READ_NO_CHUNK ? 0 : open;
+}
+
+int RotoEffectBaseC::get_gizmo_count()
+{
+  return 4;
+}
+
+GizmoBaseC* RotoEffectBaseC::get_gizmo(int index)
+{
+  switch (index) {
+  case 0: return m_transform;
+  case 1: return m_attributes;
+  case 2: return m_render;
+  case 3: return m_effect;
+  default: return nullptr;
+  }
+}
+
+int RotoEffectBaseC::set_default_file(int time, ImportHandleC* file)
+{
+  FileParameterC* source = file_param(m_attributes, SOURCE);
+  if (!source)
+    return 0;
+  EditBracket bracket(source, get_undo());
+  return source->set_file(time, file);
+}
+
+ParameterC* RotoEffectBaseC::get_default_param(int role)
+{
+  switch (role) {
+  case DEFAULT_PARAM_POSITION: return find_parameter(m_transform, POSITION, PARAM_TYPE_VECTOR2);
+  case DEFAULT_PARAM_ROTATION: return find_parameter(m_transform, ROTATION, PARAM_TYPE_FLOAT);
+  case DEFAULT_PARAM_SCALE: return find_parameter(m_transform, SCALE, PARAM_TYPE_VECTOR2);
+  case DEFAULT_PARAM_PIVOT: return find_parameter(m_transform, PIVOT, PARAM_TYPE_VECTOR2);
+  default: return nullptr;
+  }
+}
+
+bool RotoEffectBaseC::hit_test(const Vec2C& point)
+{
+  return point_in_quad(m_corners, point);
+}
+
+int RotoEffectBaseC::initialize(int, DeviceSetC*, TimeBaseC*)
+{
+  return 0;
+}
+
+void RotoEffectBaseC::get_bbox(Box2C& box)
+{
+  box = m_bbox;
+}
+
+Affine2C RotoEffectBaseC::get_transform_matrix()
+{
+  return m_matrix;
+}
+
+bool RotoEffectBaseC::place(int time, DeviceSetC* device_set, TimeBaseC* time_base, Placement& placement)
+{
+  if (is_snapshot())
+    return false;
+  const Vec2C position = vec2_param(m_transform, POSITION, time, Vec2C());
+  const Vec2C pivot = vec2_param(m_transform, PIVOT, time, Vec2C());
+  placement.rotation = float_param(m_transform, ROTATION, time, 180.0f);
+  const Vec2C scale = vec2_param(m_transform, SCALE, time, Vec2C(1.0f, 1.0f));
+  // Offset by the pivot, scale by 128 per unit, move to the position ("Rotation" turns
+  // the view, not the rectangle).
+  Affine2C to_pivot, scaling, to_position;
+  to_pivot.set_trans(pivot);
+  scaling.set_scale(Vec2C(128.0f * scale.x, 128.0f * scale.y));
+  to_position.set_trans(position);
+  m_matrix = to_pivot * scaling * to_position;
+
+  m_render->evaluate(time);
+  for (int axis = 0; axis < 3; ++axis) {
+    placement.angle[axis] = float_param(m_effect, X_ANGLE + axis, time, 0.0f);
+    placement.speed[axis] = float_param(m_effect, X_SPEED + axis, time, 0.0f);
+  }
+  placement.fov = float_param(m_effect, FOV, time, 45.0f);
+  placement.size = float_param(m_effect, SIZE, time, 1.0f);
+  placement.distance = float_param(m_effect, DISTANCE, time, -5.0f);
+
+  float half = 25.0f;
+  placement.image = nullptr;
+  if (FileParameterC* source = file_param(m_attributes, SOURCE)) {
+    ImportHandleC* handle = nullptr;
+    int file_time = 0;
+    source->get_file_and_time(time, &handle, &file_time);
+    placement.image = as_image(importable_of(handle));
+    if (placement.image) {
+      placement.image->eval_state(file_time, device_set, time_base);
+      half = 1.0f;
+    }
+  }
+  const Vec2C corners[4] = {Vec2C(-half, -half), Vec2C(half, -half), Vec2C(half, half), Vec2C(-half, half)};
+  m_colour = color_param(m_attributes, FILL_COLOR, time, RgbaC(1.0f, 1.0f, 1.0f, 1.0f));
+
+  for (int i = 0; i < 4; ++i)
+    m_corners[i] = m_matrix.transform(corners[i]);
+  m_bbox = Box2C(m_corners[0], m_corners[0]);
+  for (int i = 1; i < 4; ++i) {
+    const Vec2C& p = m_corners[i];
+    m_bbox.min.x = std::min(m_bbox.min.x, p.x);
+    m_bbox.min.y = std::min(m_bbox.min.y, p.y);
+    m_bbox.max.x = std::max(m_bbox.max.x, p.x);
+    m_bbox.max.y = std::max(m_bbox.max.y, p.y);
+  }
+  m_time = time;
+
+  ViewportInterfaceC* viewport = nullptr;
+  if (!find_opengl_viewport(device_set, placement.device, viewport))
+    return false;
+  const float width = std::fabs(m_bbox.max.x - m_bbox.min.x);
+  const float height = std::fabs(m_bbox.max.y - m_bbox.min.y);
+  // A rectangle without area (a zero scale) has no aspect ratio and shows nothing.
+  if (!finite_box(m_bbox) || width <= 0.0f || height <= 0.0f)
+    return false;
+  viewport->set_perspective(m_bbox, placement.fov, width / height, 1.0f, 100.0f);
+  m_render->clear_buffers();
+  m_render->apply_state();
+  return true;
+}
+
+void RotoEffectBaseC::spin(const Placement& placement, int time)
+{
+  const float u = static_cast<float>(time) * 0.000244140625f;
+  glTranslatef(0.0f, 0.0f, placement.distance);
+  glRotatef(u * placement.speed[0] + placement.angle[0], 1.0f, 0.0f, 0.0f);
+  glRotatef(u * placement.speed[1] + placement.angle[1], 0.0f, 1.0f, 0.0f);
+  glRotatef(u * placement.speed[2] + placement.angle[2], 0.0f, 0.0f, 1.0f);
+  glScalef(5.0f, 5.0f, 5.0f);
+}

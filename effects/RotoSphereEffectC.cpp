@@ -1,0 +1,120 @@
+#include "RotoSphereEffectC.h"
+
+#include "BuiltinClassIds.h"
+#include "ClassDescC.h"
+#include "ColorParameterC.h"
+#include "EffectHelpers.h"
+#include "FileParameterC.h"
+#include "ImageImportableC.h"
+#include "IntParameterC.h"
+#include "RotoSphereAttributesC.h"
+#include "WellKnownIds.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+namespace {
+
+const int TEXTURE_FLAGS = 0x30;
+
+class RotoSphereDescC : public PluginClass::ClassDescC {
+public:
+  ObjectRootC* create_instance() override { return new RotoSphereEffectC(); }
+  int get_class_type() override { return CLASS_TYPE_EFFECT; }
+  ClassIdentC get_class_id() override { return CID_ROTO_SPHERE; }
+  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
+  const char* get_name() override { return "RotoSphere"; }
+  const char* get_description() override { return "RotoSphere effect"; }
+  const char* get_author() override { return "The Kolvane developers"; }
+  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
+  const char* get_url() override { return "https://kolvane.example.org"; }
+  const char* get_help_filename() override { return "res://rts_help.html"; }
+  int get_extension_count() override { return 0; }
+  const char* get_extension(int) override { return nullptr; }
+  int get_required_device_count() override { return 1; }
+  const ClassIdentC& get_required_device(int index) override { return index == 0 ? CID_OPENGL_DEVICE : CID_NONE; }
+};
+
+RotoSphereDescC g_roto_sphere_desc;
+
+} // namespace
+
+PluginClass::ClassDescC* get_roto_sphere_desc()
+{
+  return &g_roto_sphere_desc;
+}
+
+RotoSphereEffectC::RotoSphereEffectC() : RotoEffectBaseC("Sphere Size", "Sphere Distance")
+{
+  RotoSphereAttributesC* a = new RotoSphereAttributesC(this, "Attributes", 1);
+  m_attributes = a;
+  a->add_parameter(new ColorParameterC(a, "Fill Color", RgbaC(1.0f, 1.0f, 1.0f, 1.0f), FILL_COLOR, PARAM_STYLE_COLOR, true));
+  a->add_parameter(new FileParameterC(a, "Source", SC_IMAGE, CID_NONE, SOURCE, 0x8, true));
+
+  ParamGizmoC* e = m_effect;
+  IntParameterC* mode = new IntParameterC(e, "Mode", MODE_FILL, MODE, PARAM_STYLE_LIST, true, 0, 2, 1);
+  mode->add_label(MODE_FILL, "Fill");
+  mode->add_label(MODE_LINES, "Lines");
+  mode->add_label(MODE_POINTS, "Points");
+  e->add_parameter(mode);
+  e->add_parameter(new IntParameterC(e, "Slices", 8, SLICES, PARAM_STYLE_NUMBER, true, 0, 0, 1));
+  e->add_parameter(new IntParameterC(e, "Stacks", 8, STACKS, PARAM_STYLE_NUMBER, true, 0, 0, 1));
+}
+
+RotoSphereEffectC::RotoSphereEffectC(DataObjectC* source) : RotoEffectBaseC(source) {}
+
+ObjectRootC* RotoSphereEffectC::create()
+{
+  return new RotoSphereEffectC();
+}
+
+DataObjectC* RotoSphereEffectC::create(DataObjectC* source)
+{
+  return new RotoSphereEffectC(source);
+}
+
+ClassIdentC RotoSphereEffectC::get_class_id()
+{
+  return CID_ROTO_SPHERE;
+}
+
+const char* RotoSphereEffectC::get_class_name()
+{
+  return "RotoSphere";
+}
+
+int RotoSphereEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base)
+{
+  Placement placement;
+  const bool draw = place(time, device_set, time_base, placement);
+  const int mode = int_param(m_effect, MODE, time, MODE_FILL);
+  const int slices = int_param(m_effect, SLICES, time, 8);
+  const int stacks = int_param(m_effect, STACKS, time, 8);
+  if (!draw)
+    return 0;
+
+  if (mode == MODE_FILL && placement.image) {
+    placement.image->bind_texture(placement.device, TEXTURE_FLAGS);
+    glEnable(GL_TEXTURE_2D);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+
+  glRotatef(placement.rotation, 0.0f, 0.0f, 1.0f);
+  spin(placement, time);
+
+  // GLU limits slices and stacks itself and refuses fewer than it can draw.
+  GLUquadric* quadric = gluNewQuadric();
+  if (quadric) {
+    gluQuadricDrawStyle(quadric, mode == MODE_LINES ? GLU_LINE : mode == MODE_POINTS ? GLU_POINT : GLU_FILL);
+    gluQuadricNormals(quadric, GLU_SMOOTH);
+    gluQuadricOrientation(quadric, GLU_OUTSIDE);
+    gluQuadricTexture(quadric, GL_TRUE);
+    glColor4f(m_colour.r, m_colour.g, m_colour.b, m_colour.a);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gluSphere(quadric, placement.size, slices, stacks);
+    gluDeleteQuadric(quadric);
+  }
+  glDisable(GL_TEXTURE_2D);
+  return 0;
+}

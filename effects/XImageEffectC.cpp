@@ -1,0 +1,437 @@
+#include "XImageEffectC.h"
+
+#include "BlurGizmoC.h"
+#include "BorderGizmoC.h"
+#include "BuiltinClassIds.h"
+#include "ChunkReaderC.h"
+#include "ChunkWriterC.h"
+#include "ClassDescC.h"
+#include "ColorParameterC.h"
+#include "EffectHelpers.h"
+#include "FileParameterC.h"
+#include "FloatParameterC.h"
+#include "ImageImportableC.h"
+#include "ImageMapImportableC.h"
+#include "ImportHandleC.h"
+#include "IntParameterC.h"
+#include "ParamGizmoC.h"
+#include "RenderGizmoC.h"
+#include "SharedRandomC.h"
+#include "Vector2ParameterC.h"
+#include "ViewportInterfaceC.h"
+#include "WellKnownIds.h"
+#include "XImageAttributesC.h"
+
+#include <GL/gl.h>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+const uint32_t CHUNK_BASE = 0x1000;
+const uint32_t CHUNK_TRANSFORM = 0x2000;
+const uint32_t CHUNK_ATTRIBUTES = 0x3000;
+const uint32_t CHUNK_RENDER = 0x4000;
+const uint32_t CHUNK_BORDER = 0x5000;
+const uint32_t CHUNK_BLUR = 0x6000;
+const uint32_t CHUNK_VERSION = 1;
+
+const float DEGREES_TO_RADIANS = 0.017453292f;
+// Texture flags of bind_texture: linear filtering, clamped coordinates.
+const int TEXTURE_FLAGS = 0x30;
+
+class XImageDescC : public PluginClass::ClassDescC {
+public:
+  ObjectRootC* create_instance() override { return new XImageEffectC(); }
+  int get_class_type() override { return CLASS_TYPE_EFFECT; }
+  ClassIdentC get_class_id() override { return CID_X_IMAGE; }
+  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
+  const char* get_name() override { return "X-Image"; }
+  const char* get_description() override { return "X-Image effect"; }
+  const char* get_author() override { return "The Kolvane developers"; }
+  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
+  const char* get_url() override { return "https://kolvane.example.org"; }
+  const char* get_help_filename() override { return "res://img_help.html"; }
+  int get_extension_count() override { return 0; }
+  const char* get_extension(int) override { return nullptr; }
+  int get_required_device_count() override { return 1; }
+  const ClassIdentC& get_required_device(int index) override { return index == 0 ? CID_OPENGL_DEVICE : CID_NONE; }
+};
+
+XImageDescC g_x_image_desc;
+
+void grow(Box2C& box, const Vec2C& p)
+{
+  if (p.x < box.min.x)
+    box.min.x = p.x;
+  if (p.y < box.min.y)
+    box.min.y = p.y;
+  if (p.x > box.max.x)
+    box.max.x = p.x;
+  if (p.y > box.max.y)
+    box.max.y = p.y;
+}
+
+} // namespace
+
+PluginClass::ClassDescC* get_x_image_desc()
+{
+  return &g_x_image_desc;
+}
+
+XImageEffectC::XImageEffectC() : m_selection(-1)
+{
+  const Vec2C zero(0.0f, 0.0f);
+  m_transform = new ParamGizmoC(this, "Transform", 0);
+  ParamGizmoC* t = m_transform;
+  t->add_parameter(new Vector2ParameterC(t, "Position", zero, POSITION, PARAM_STYLE_POSITION, true, zero, zero, 0.1f));
+  t->add_parameter(new Vector2ParameterC(t, "Pivot", zero, PIVOT, PARAM_STYLE_PIVOT, true, zero, zero, 0.1f));
+  t->add_parameter(new FloatParameterC(t, "Rotation", 0.0f, ROTATION, PARAM_STYLE_ANGLE, true, 0.0f, 0.0f, 1.0f));
+  t->add_parameter(
+      new Vector2ParameterC(t, "Scale", Vec2C(1.0f, 1.0f), SCALE, PARAM_STYLE_SCALE, true, zero, zero, 0.01f));
+  t->add_parameter(new Vector2ParameterC(t, "UL Shift", zero, UL_SHIFT, PARAM_STYLE_NUMBER, true, zero, zero, 1.0f));
+  t->add_parameter(new Vector2ParameterC(t, "UR Shift", zero, UR_SHIFT, PARAM_STYLE_NUMBER, true, zero, zero, 1.0f));
+  t->add_parameter(new Vector2ParameterC(t, "BR Shift", zero, BR_SHIFT, PARAM_STYLE_NUMBER, true, zero, zero, 1.0f));
+  t->add_parameter(new Vector2ParameterC(t, "BL Shift", zero, BL_SHIFT, PARAM_STYLE_NUMBER, true, zero, zero, 1.0f));
+
+  m_attributes = new XImageAttributesC(this, "Attributes", 1, "whole image");
+  XImageAttributesC* a = m_attributes;
+  a->add_parameter(new ColorParameterC(a, "Fill Color", RgbaC(1.0f, 1.0f, 1.0f, 1.0f), FILL_COLOR, PARAM_STYLE_COLOR, true));
+  a->add_parameter(new FileParameterC(a, "Image Source", SC_IMAGE, CID_NONE, IMAGE_SOURCE, 0x8, true));
+  a->add_parameter(new FileParameterC(a, "Image Maps", SC_IMAGE_MAP, CID_NONE, IMAGE_MAPS, 0x8, true));
+  IntParameterC* selection = new IntParameterC(a, "Selection", -1, SELECTION, PARAM_STYLE_LIST, true, -1, -1, 1);
+  selection->add_label(-1, "whole image");
+  a->add_parameter(selection);
+
+  m_render = new RenderGizmoC(static_cast<EffectBaseC*>(this));
+  m_border = new BorderGizmoC(static_cast<EffectBaseC*>(this));
+  m_blur = new BlurGizmoC(static_cast<EffectBaseC*>(this));
+}
+
+XImageEffectC::XImageEffectC(DataObjectC* source)
+    : EffectBaseC(source), m_transform(nullptr), m_attributes(nullptr), m_render(nullptr), m_border(nullptr),
+      m_blur(nullptr), m_selection(-1)
+{
+}
+
+XImageEffectC::~XImageEffectC()
+{
+  if (is_snapshot())
+    return;
+  release_object(m_transform);
+  release_object(m_attributes);
+  release_object(m_render);
+  release_object(m_border);
+  release_object(m_blur);
+}
+
+ObjectRootC* XImageEffectC::create()
+{
+  return new XImageEffectC();
+}
+
+DataObjectC* XImageEffectC::create(DataObjectC* source)
+{
+  return new XImageEffectC(source);
+}
+
+int XImageEffectC::copy(DataObjectC* other)
+{
+  XImageEffectC* source = static_cast<XImageEffectC*>(other);
+  if (!source || source == this)
+    return 0;
+  EffectBaseC::copy(other);
+  GizmoBaseC* mine[5] = {m_transform, m_attributes, m_render, m_border, m_blur};
+  GizmoBaseC* theirs[5] = {source->m_transform, source->m_attributes, source->m_render, source->m_border,
+                           source->m_blur};
+  for (int i = 0; i < 5; ++i) {
+    if (mine[i] && theirs[i])
+      mine[i]->copy(theirs[i]);
+  }
+  return 0;
+}
+
+int XImageEffectC::restore(DataObjectC* other)
+{
+  XImageEffectC* source = static_cast<XImageEffectC*>(other);
+  if (!source || source == this)
+    return 0;
+  EffectBaseC::restore(other);
+  if (is_snapshot()) {
+    m_transform = source->m_transform;
+    m_attributes = source->m_attributes;
+    m_render = source->m_render;
+    m_border = source->m_border;
+    m_blur = source->m_blur;
+  }
+  // An owner restored from its own snapshot already holds these gizmos.
+  return 0;
+}
+
+int XImageEffectC::save(ChunkWriterC* writer)
+{
+  writer->begin_chunk(CHUNK_BASE, CHUNK_VERSION);
+  EffectBaseC::save(writer);
+  writer->end_chunk();
+  const uint32_t ids[5] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_BORDER, CHUNK_BLUR};
+  GizmoBaseC* gizmos[5] = {m_transform, m_attributes, m_render, m_border, m_blur};
+  for (int i = 0; i < 5; ++i) {
+    if (!gizmos[i])
+      continue;
+    writer->begin_chunk(ids[i], CHUNK_VERSION);
+    gizmos[i]->save(writer);
+    writer->end_chunk();
+  }
+  return writer->get_error();
+}
+
+int XImageEffectC::load(ChunkReaderC* reader)
+{
+  int open;
+  while ((open = reader->open_chunk()) == 0) {
+    const uint32_t id = reader->get_chunk_id();
+    int result = 0;
+    if (reader->get_chunk_version() == CHUNK_VERSION) {
+      DataObjectC* target = nullptr;
+      switch (id) {
+      case CHUNK_BASE: result = EffectBaseC::load(reader); break;
+      case CHUNK_TRANSFORM: target = m_transform; break;
+      case CHUNK_ATTRIBUTES: target = m_attributes; break;
+      case CHUNK_RENDER: target = m_render; break;
+      case CHUNK_BORDER: target = m_border; break;
+      case CHUNK_BLUR: target = m_blur; break;
+      default: break;
+      }
+      if (target)
+        result = target->load(reader);
+    }
+    reader->close_chunk();
+    if (result != 0 && result != READ_NO_CHUNK)
+      return result;
+  }
+  return open == READ_NO_CHUNK ? 0 : open;
+}
+
+int XImageEffectC::get_gizmo_count()
+{
+  return 5;
+}
+
+GizmoBaseC* XImageEffectC::get_gizmo(int index)
+{
+  switch (index) {
+  case 0: return m_transform;
+  case 1: return m_attributes;
+  case 2: return m_render;
+  case 3: return m_border;
+  case 4: return m_blur;
+  default: return nullptr;
+  }
+}
+
+ClassIdentC XImageEffectC::get_class_id()
+{
+  return CID_X_IMAGE;
+}
+
+const char* XImageEffectC::get_class_name()
+{
+  return "X-Image";
+}
+
+int XImageEffectC::set_default_file(int time, ImportHandleC* file)
+{
+  FileParameterC* source = file_param(m_attributes, IMAGE_SOURCE);
+  if (!source)
+    return 0;
+  EditBracket bracket(source, get_undo());
+  return source->set_file(time, file);
+}
+
+ParameterC* XImageEffectC::get_default_param(int role)
+{
+  switch (role) {
+  case DEFAULT_PARAM_POSITION: return find_parameter(m_transform, POSITION, PARAM_TYPE_VECTOR2);
+  case DEFAULT_PARAM_ROTATION: return find_parameter(m_transform, ROTATION, PARAM_TYPE_FLOAT);
+  case DEFAULT_PARAM_SCALE: return find_parameter(m_transform, SCALE, PARAM_TYPE_VECTOR2);
+  case DEFAULT_PARAM_PIVOT: return find_parameter(m_transform, PIVOT, PARAM_TYPE_VECTOR2);
+  default: return nullptr;
+  }
+}
+
+bool XImageEffectC::hit_test(const Vec2C& point)
+{
+  if (m_quads.empty())
+    return false;
+  return point_in_quad(m_quads.front().points, point);
+}
+
+int XImageEffectC::initialize(int, DeviceSetC*, TimeBaseC*)
+{
+  return 0;
+}
+
+void XImageEffectC::get_bbox(Box2C& box)
+{
+  box = m_bbox;
+}
+
+Affine2C XImageEffectC::get_transform_matrix()
+{
+  return m_matrix;
+}
+
+int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base)
+{
+  if (is_snapshot())
+    return 0;
+  m_render->evaluate(time);
+  m_border->evaluate(time);
+  m_blur->evaluate(time);
+
+  // The image and its half size (a 50 x 50 quad without one).
+  float hx = 25.0f;
+  float hy = 25.0f;
+  ImageImportableC* image = nullptr;
+  if (FileParameterC* source = file_param(m_attributes, IMAGE_SOURCE)) {
+    ImportHandleC* handle = nullptr;
+    int file_time = 0;
+    source->get_file_and_time(time, &handle, &file_time);
+    image = as_image(importable_of(handle));
+    if (image) {
+      image->eval_state(file_time, device_set, time_base);
+      hx = image->get_width() * 0.5f;
+      hy = image->get_height() * 0.5f;
+    }
+  }
+  const Vec2C base[4] = {Vec2C(-hx, -hy), Vec2C(hx, -hy), Vec2C(hx, hy), Vec2C(-hx, hy)};
+
+  m_quads.clear();
+  const RgbaC fill = color_param(m_attributes, FILL_COLOR, time, RgbaC(1.0f, 1.0f, 1.0f, 1.0f));
+  m_selection = int_param(m_attributes, SELECTION, time, -1);
+  SharedRandomC::seed(static_cast<uint32_t>(time));
+
+  Box2C box(Vec2C(FLT_MAX, FLT_MAX), Vec2C(-FLT_MAX, -FLT_MAX));
+  const bool border = m_border->is_enabled();
+  const float border_size = static_cast<float>(m_border->get_size());
+  const float sx[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+  const float sy[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
+  // Corner i's shift parameter: "BL Shift", "BR Shift", "UR Shift", "UL Shift".
+  const int shift_ids[4] = {BL_SHIFT, BR_SHIFT, UR_SHIFT, UL_SHIFT};
+
+  const int copies = m_blur->get_copy_count();
+  for (int k = copies - 1; k >= 0; --k) {
+    Affine2C blur;
+    RgbaC colour = fill;
+    int copy_time = time;
+    if (!m_blur->get_copy(k, blur, colour, copy_time))
+      continue;
+
+    const Vec2C position = vec2_param(m_transform, POSITION, copy_time, Vec2C());
+    const Vec2C pivot = vec2_param(m_transform, PIVOT, copy_time, Vec2C());
+    const float angle = float_param(m_transform, ROTATION, copy_time, 0.0f);
+    const Vec2C scale = vec2_param(m_transform, SCALE, copy_time, Vec2C(1.0f, 1.0f));
+    Vec2C shift[4];
+    for (int i = 0; i < 4; ++i)
+      shift[i] = vec2_param(m_transform, shift_ids[i], copy_time, Vec2C());
+
+    // Offset by the pivot, rotate, scale, then move to the position.
+    Affine2C to_pivot, rotate, scaling, to_position;
+    to_pivot.set_trans(pivot);
+    rotate.set_rot(angle * DEGREES_TO_RADIANS);
+    scaling.set_scale(scale);
+    to_position.set_trans(position);
+    m_matrix = to_pivot * rotate * scaling * to_position;
+    // The blur transform acts first, in image space.
+    const Affine2C full = blur * m_matrix;
+
+    ImageQuadC quad;
+    quad.colour = colour;
+    for (int i = 0; i < 4; ++i)
+      quad.points[i] = full.transform(base[i] + shift[i]);
+    for (int i = 0; i < 4; ++i) {
+      if (border)
+        quad.points[4 + i] = full.transform(base[i] + m_border->get_shift(i) + shift[i] +
+                                            Vec2C(border_size * sx[i], border_size * sy[i]));
+      else
+        quad.points[4 + i] = quad.points[i];
+    }
+    for (const Vec2C& p : quad.points)
+      grow(box, p);
+    m_quads.push_back(quad);
+  }
+  m_bbox = box;
+
+  // Texture coordinates: the selected map's rectangle, or the whole image.
+  m_tex_coords[0] = Vec2C(0.0f, 0.0f);
+  m_tex_coords[1] = Vec2C(1.0f, 0.0f);
+  m_tex_coords[2] = Vec2C(1.0f, 1.0f);
+  m_tex_coords[3] = Vec2C(0.0f, 1.0f);
+  FileParameterC* maps = file_param(m_attributes, IMAGE_MAPS);
+  ImageMapImportableC* map_set = maps ? as_image_map(importable_of(maps->get_file(time))) : nullptr;
+  if (map_set && m_selection != -1 && image) {
+    const float width = image->get_width();
+    const float height = image->get_height();
+    // A selection outside the importable's maps (a stale or damaged value) keeps the whole
+    // image.
+    if (m_selection >= 0 && m_selection < map_set->get_map_count() && width > 0.0f && height > 0.0f) {
+      uint16_t rect[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+      map_set->get_map_rect(m_selection, rect);
+      for (int j = 0; j < 4; ++j)
+        m_tex_coords[j] = Vec2C(rect[2 * j] / width, rect[2 * j + 1] / height);
+    }
+  }
+
+  GraphicsDriverC* device = nullptr;
+  ViewportInterfaceC* viewport = nullptr;
+  if (!find_opengl_viewport(device_set, device, viewport))
+    return 0;
+  // No copy was built (all blurred away, or no frames): there is nothing to place or draw.
+  if (m_quads.empty())
+    return 0;
+  // Values that are not finite (a damaged document) cannot be projected.
+  if (!std::isfinite(m_bbox.min.x) || !std::isfinite(m_bbox.min.y) || !std::isfinite(m_bbox.max.x) ||
+      !std::isfinite(m_bbox.max.y))
+    return 0;
+
+  viewport->set_ortho(m_bbox, m_bbox.min.x, m_bbox.max.x, m_bbox.max.y, m_bbox.min.y, -1.0f, 1.0f);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+  if (border) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+    const RgbaC& c = m_border->get_color();
+    glBegin(GL_QUADS);
+    glColor4f(c.r, c.g, c.b, c.a);
+    for (const ImageQuadC& quad : m_quads) {
+      for (int i = 4; i < 8; ++i)
+        glVertex2f(quad.points[i].x, quad.points[i].y);
+    }
+    glEnd();
+  }
+
+  m_render->clear_buffers();
+  m_render->apply_state();
+
+  if (image) {
+    image->bind_texture(device, TEXTURE_FLAGS);
+    glEnable(GL_TEXTURE_2D);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+  glBegin(GL_QUADS);
+  for (const ImageQuadC& quad : m_quads) {
+    glColor4f(quad.colour.r, quad.colour.g, quad.colour.b, quad.colour.a);
+    for (int j = 0; j < 4; ++j) {
+      glTexCoord2f(m_tex_coords[j].x, m_tex_coords[j].y);
+      glVertex2f(quad.points[j].x, quad.points[j].y);
+    }
+  }
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  return 0;
+}

@@ -428,7 +428,7 @@ void AnimControllerC::prepare()
 int AnimControllerC::key_in_effect(int time)
 {
   auto it = std::upper_bound(m_keys.begin(), m_keys.end(), time,
-                             [](int t, AnimKeyC* key) { return t < key->get_time(); });
+                             [](int t, AnimKeyC* key) { return t < key->time_value(); });
   int index = static_cast<int>(it - m_keys.begin()) - 1;
   return index < 0 ? 0 : index;
 }
@@ -484,7 +484,7 @@ void AnimControllerC::evaluate_numeric(float* out, int n, int time)
   }
   // The first index i >= 1 with t < time(i); it exists because t < time(last).
   auto it = std::upper_bound(m_keys.begin() + 1, m_keys.end(), t,
-                             [](int v, AnimKeyC* key) { return v < key->get_time(); });
+                             [](int v, AnimKeyC* key) { return v < key->time_value(); });
   size_t i = static_cast<size_t>(it - m_keys.begin());
   if (i >= m_keys.size())
     i = m_keys.size() - 1;

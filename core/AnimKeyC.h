@@ -46,6 +46,8 @@ public:
   virtual int get_flags();
 
   int get_key_class() const { return m_key_class; }
+  // The key time without a virtual call, for searches over sorted key lists.
+  int time_value() const { return m_time; }
   // Reads the record; *was_read tells whether its version was known (an unknown version
   // leaves the key unread and answers 0).
   int read_record(ChunkReaderC* reader, bool* was_read);

@@ -426,6 +426,13 @@ TEST(AnimController, DamagedChunksGiveReadErrorsAndKeepMemorySafe)
     return a;
   };
   Bytes good = chunk(0x2000, 1, tcb_record(50, 3.0f, 4));
+  Bytes file_v2;
+  put_u8(file_v2, 2);
+  put_i32(file_v2, 0);
+  put_u8(file_v2, 16);
+  put_i32(file_v2, 0);
+  put_f32(file_v2, 1.0f);
+  put_i32(file_v2, -1);
   struct Row {
     const char* name;
     Bytes payload;
@@ -439,13 +446,15 @@ TEST(AnimController, DamagedChunksGiveReadErrorsAndKeepMemorySafe)
       {"unknown chunk id is skipped", with(with(settings(1, 2, 1, 1), chunk(0x4000, 1, Bytes(7, 0xff))), good), 0, 1},
       {"file key version 1 is skipped", with(with(settings(1, 2, 1, 1), chunk(0x3000, 1, file_v1)), good), 0, 1},
       {"component count above four", with(settings(9, 2, 1, 1), good), 5, 0},
+      {"file key in a float controller evaluates as zero", with(with(settings(1, 2, 1, 1), chunk(0x3000, 1, file_v2)), good), 0, 2},
       {"settings chunk too short", with(chunk(0x1000, 1, Bytes{1, 2}), good), 5, 0},
   };
   for (const Row& row : rows) {
     AnimControllerC c(CTRL_KIND_FLOAT);
     EXPECT_EQ(load_payload(&c, row.payload), row.result) << row.name;
     EXPECT_EQ(c.get_key_count(), row.keys) << row.name;
-    c.get_float(50); // evaluating whatever was loaded stays inside the keys
+    c.get_float(25); // evaluating whatever was loaded stays inside the keys
+    c.get_float(50);
   }
 }
 

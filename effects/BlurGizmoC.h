@@ -17,8 +17,8 @@
 
 class BlurGizmoC : public ParamTableGizmoC {
 public:
-  static const int PARAMETER_COUNT = 42;
-  static const int MAX_COPIES = 32767;
+  static constexpr int PARAMETER_COUNT = 42;
+  static constexpr int MAX_COPIES = 32767;
 
   // Step types and alpha step types.
   enum { STEP_RANDOM = 0, STEP_LINEAR = 1, STEP_QUADRATIC = 2, STEP_KUBIC = 3, STEP_EXPONENTIAL = 4 };

@@ -82,8 +82,24 @@ struct JpegJob {
   ErrorManager errors;
   MemorySource source;
   uint8_t* pixels;
+  uint8_t* cmyk_row;
   bool created;
 };
+
+// CMYK (or YCCK, converted to CMYK by libjpeg) to RGB. Files with an Adobe marker store
+// the inks inverted, as Adobe applications write them.
+void cmyk_to_rgb(const uint8_t* cmyk, uint8_t* rgb, size_t width, bool inverted)
+{
+  for (size_t x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+    const int c = inverted ? cmyk[0] : 255 - cmyk[0];
+    const int m = inverted ? cmyk[1] : 255 - cmyk[1];
+    const int y = inverted ? cmyk[2] : 255 - cmyk[2];
+    const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+    rgb[0] = static_cast<uint8_t>(c * k / 255);
+    rgb[1] = static_cast<uint8_t>(m * k / 255);
+    rgb[2] = static_cast<uint8_t>(y * k / 255);
+  }
+}
 
 bool run_jpeg_steps(JpegJob* job, RawImageC* image)
 {
@@ -111,25 +127,35 @@ bool run_jpeg_steps(JpegJob* job, RawImageC* image)
   jpeg_read_header(cinfo, TRUE);
   if (static_cast<size_t>(cinfo->image_width) * cinfo->image_height > MAX_PIXELS)
     return false;
-  cinfo->out_color_space = JCS_RGB;
-  cinfo->out_color_components = 3;
+  // libjpeg does not turn four-channel files into RGB; those are converted here.
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  cinfo->out_color_components = cmyk ? 4 : 3;
   cinfo->quantize_colors = FALSE;
   jpeg_calc_output_dimensions(cinfo);
 
   const size_t width = cinfo->output_width;
   const size_t height = cinfo->output_height;
-  if (width == 0 || height == 0 || cinfo->output_components != 3)
+  if (width == 0 || height == 0 || cinfo->output_components != (cmyk ? 4 : 3))
     return false;
   const size_t row_bytes = width * 3;
   job->pixels = static_cast<uint8_t*>(std::malloc(row_bytes * height));
   if (!job->pixels)
     return false;
+  if (cmyk) {
+    job->cmyk_row = static_cast<uint8_t*>(std::malloc(width * 4));
+    if (!job->cmyk_row)
+      return false;
+  }
 
   jpeg_start_decompress(cinfo);
   while (cinfo->output_scanline < cinfo->output_height) {
-    JSAMPROW row = job->pixels + (height - 1 - cinfo->output_scanline) * row_bytes;
+    uint8_t* target = job->pixels + (height - 1 - cinfo->output_scanline) * row_bytes;
+    JSAMPROW row = cmyk ? job->cmyk_row : target;
     if (jpeg_read_scanlines(cinfo, &row, 1) != 1)
       return false;
+    if (cmyk)
+      cmyk_to_rgb(job->cmyk_row, target, width, cinfo->saw_Adobe_marker);
   }
   jpeg_finish_decompress(cinfo);
 
@@ -157,6 +183,7 @@ bool decode_jpeg_memory(const uint8_t* data, size_t size, RawImageC& image)
   const bool ok = run_jpeg_steps(job, &image);
   if (job->created)
     jpeg_destroy_decompress(&job->cinfo);
+  std::free(job->cmyk_row);
   if (ok) {
     image.data = job->pixels;
   } else {

@@ -1,5 +1,6 @@
 #pragma once
-// JPEG decoding from memory with libjpeg into a bottom-up RawImageC of 8-bit RGB samples.
+// JPEG decoding from memory with libjpeg into a bottom-up RawImageC of 8-bit RGB samples
+// (gray, YCbCr, RGB, and CMYK/YCCK files, the last two converted here).
 //
 // Ownership: on success the caller owns image.data (free with RawImageC::free_pixels);
 // on failure nothing is allocated.

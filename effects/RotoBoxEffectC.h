@@ -23,7 +23,7 @@ class RotoBoxEffectC : public RotoEffectBaseC {
 public:
   // Attributes parameter ids after the shared ones.
   enum { MAPS = 2, SELECTION = 3 };
-  static const int FACE_COUNT = 6;
+  static constexpr int FACE_COUNT = 6;
 
   RotoBoxEffectC();
   // Snapshot: no gizmos of its own.

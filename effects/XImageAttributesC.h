@@ -12,8 +12,8 @@
 
 class XImageAttributesC : public ParamGizmoC {
 public:
-  static const int MAPS_ID = 2;
-  static const int SELECTION_ID = 3;
+  static constexpr int MAPS_ID = 2;
+  static constexpr int SELECTION_ID = 3;
 
   // whole_label: the text of the selection's label -1.
   XImageAttributesC(EffectBaseC* parent, const char* name, int id, const char* whole_label);

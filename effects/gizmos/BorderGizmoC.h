@@ -11,7 +11,7 @@
 
 class BorderGizmoC : public ParamTableGizmoC {
 public:
-  static const int PARAMETER_COUNT = 7;
+  static constexpr int PARAMETER_COUNT = 7;
 
   // Parameter ids.
   enum {

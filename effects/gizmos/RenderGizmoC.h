@@ -17,7 +17,7 @@
 
 class RenderGizmoC : public ParamTableGizmoC {
 public:
-  static const int PARAMETER_COUNT = 48;
+  static constexpr int PARAMETER_COUNT = 48;
 
   // Parameter ids.
   enum {

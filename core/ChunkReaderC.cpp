@@ -49,12 +49,11 @@ int ChunkReaderC::close()
   return READ_OK;
 }
 
-// A memory block's data ends at its last byte, a file's at its size.
+// The data ends at its size, for a memory block as for a file: a block that stops one
+// byte into a chunk header is cut short, not complete.
 bool ChunkReaderC::at_end_of_data() const
 {
-  if (m_file)
-    return m_position >= m_size;
-  return m_position >= m_size - 1;
+  return m_position >= m_size;
 }
 
 // The first position a read may not reach: the end of the innermost chunk, or of the data.
@@ -67,12 +66,8 @@ int ChunkReaderC::limit() const
 
 void ChunkReaderC::seek(int position)
 {
-  if (m_file) {
-    if (position > m_size)
-      position = m_size;
-  } else if (position > m_size - 1) {
-    position = m_size - 1;
-  }
+  if (position > m_size)
+    position = m_size;
   if (position < 0)
     position = 0;
   m_position = position;
@@ -179,8 +174,15 @@ int ChunkReaderC::close_chunk()
   if (m_stack.empty())
     return READ_NOT_OPEN;
   leave_chunk();
-  if (at_end_of_data())
+  if (at_end_of_data()) {
+    // The data ends here. If a chunk still open says it goes on, the data was cut short:
+    // that is a read error, not the normal end of the document.
     m_error = READ_NO_CHUNK;
+    for (const ChunkRecord& record : m_stack) {
+      if (record.end > m_size)
+        m_error = READ_SHORT;
+    }
+  }
   return READ_OK;
 }
 

@@ -6,7 +6,7 @@
 // Ownership: a memory block is borrowed, never copied or freed; the registry is borrowed.
 // Failure: every operation answers a result code (READ_*). A short read or a damaged
 // chunk header stores READ_SHORT as a sticky error; closing the last chunk of the data
-// stores READ_NO_CHUNK. Once stored, every open, close and read answers it at once.
+// stores READ_NO_CHUNK, or READ_SHORT when an enclosing chunk says the data goes on. Once stored, every open, close and read answers it at once.
 // No operation ever touches memory outside the block: reads are bounded by the data and
 // by the innermost open chunk, and a chunk may not reach past its parent.
 #include <cstdint>

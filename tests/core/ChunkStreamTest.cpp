@@ -293,3 +293,20 @@ TEST(ChunkStream, GarbageStaysInsideTheBlock)
     EXPECT_LE(r.get_position(), static_cast<int>(size));
   }
 }
+
+TEST(ChunkStream, CutAtAnInnerChunkBoundaryIsAReadError)
+{
+  Bytes data = make_tree();
+  // Cut right after the nested 0x11 chunk: the enclosing 0x10 chunk says more follows.
+  size_t cut = DOCUMENT_SIGNATURE_LENGTH + 12 + 8 + 12 + 2 + 10;
+  std::unique_ptr<uint8_t[]> block(new uint8_t[cut]);
+  std::memcpy(block.get(), data.data(), cut);
+  ChunkReaderC r(nullptr);
+  ASSERT_EQ(r.open_memory(block.get(), static_cast<int>(cut), DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE_LENGTH), 0);
+  ASSERT_EQ(r.open_chunk(), 0);
+  uint8_t skip[8];
+  ASSERT_EQ(r.read(skip, 8), 0);
+  ASSERT_EQ(r.open_chunk(), 0);
+  EXPECT_EQ(r.close_chunk(), 0);
+  EXPECT_EQ(r.open_chunk(), 5);
+}

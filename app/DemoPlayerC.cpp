@@ -1,0 +1,60 @@
+// DemoPlayerC: construction, set-up and destruction. The document loader is in
+// DemoPlayerLoader.cpp; the run loop is added beside these.
+#include "DemoPlayerC.h"
+
+#include "CompositionC.h"
+#include "DeviceSetC.h"
+#include "ImportListC.h"
+#include "TimeBaseC.h"
+#include "WellKnownIds.h"
+
+DemoPlayerC::DemoPlayerC()
+    : m_device_set(nullptr), m_time_base(nullptr), m_import_list(nullptr), m_composition(nullptr),
+      m_fullscreen(false), m_music_data(nullptr), m_music_size(0), m_width(0), m_height(0),
+      m_progress_callback(nullptr), m_instance(nullptr)
+{
+}
+
+DemoPlayerC::~DemoPlayerC()
+{
+  // Document objects first, while the modules that made them are still loaded; the
+  // registry member, destroyed last, unloads the modules.
+  release_object(m_composition);
+  release_object(m_import_list);
+  delete m_device_set;
+  m_device_set = nullptr;
+  delete m_time_base;
+  m_time_base = nullptr;
+}
+
+bool DemoPlayerC::init(void* instance, bool fullscreen)
+{
+  m_fullscreen = fullscreen;
+  m_instance = instance;
+  if (!m_device_set)
+    m_device_set = new DeviceSetC();
+  // The three nested-scene classes are registered here once they exist.
+  return true;
+}
+
+void DemoPlayerC::set_resolution(int width, int height)
+{
+  m_width = width;
+  m_height = height;
+}
+
+void DemoPlayerC::set_music_data(const void* data, int size)
+{
+  m_music_data = data;
+  m_music_size = size;
+}
+
+void DemoPlayerC::set_progress_callback(ProgressCallback callback)
+{
+  m_progress_callback = callback;
+}
+
+void DemoPlayerC::initialize_document(int reason)
+{
+  DeviceNotifyC::initialize_all(m_composition, m_import_list, m_device_set, reason);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// DemoPlayerC: the player object. Owns the class registry (and through it the plug-in
+// modules), the device set, the loaded document (composition and import list), the time
+// base while playing, and the music clock.
+//
+// Destruction releases the document first and the registry last, so plug-in code stays
+// loaded until every object it made is released.
+// Failure: load_from_memory answers the loader's result code and shows its message boxes;
+// run answers -1 when there is no document or no graphics device.
+#include "ClassIdentC.h"
+#include "ClassRegistryC.h"
+#include "DeviceNotifyC.h"
+#include "MusicStreamC.h"
+
+#include <string>
+
+class ChunkReaderC;
+class CompositionC;
+class DeviceSetC;
+class ImportListC;
+class TimeBaseC;
+
+// Load progress: the fraction of the document read, 0.0 to 1.0.
+typedef void (*ProgressCallback)(float fraction);
+
+class DemoPlayerC {
+public:
+  DemoPlayerC();
+  DemoPlayerC(const DemoPlayerC&) = delete;
+  DemoPlayerC& operator=(const DemoPlayerC&) = delete;
+  virtual ~DemoPlayerC();
+
+  bool init(void* instance, bool fullscreen);
+  void set_resolution(int width, int height);
+  void set_music_data(const void* data, int size);
+  void set_progress_callback(ProgressCallback callback);
+
+  // The document loader: reads a document from memory into a new composition and import
+  // list. 0 on success; otherwise the failure code, after the message box.
+  int load_from_memory(const void* data, int size);
+  // Reads the top-level chunks of an opened document. 0 on success; 3 when no graphics
+  // device could be provided; 5 when an importable or device driver class is missing;
+  // otherwise the reader's error code.
+  int load_document(ChunkReaderC* reader);
+
+  int run();
+  void initialize_document(int reason);
+
+  ClassRegistryC& get_registry() { return m_registry; }
+  CompositionC* get_composition() const { return m_composition; }
+  ImportListC* get_import_list() const { return m_import_list; }
+  DeviceSetC* get_device_set() const { return m_device_set; }
+  const std::string& get_music_file() const { return m_music_file; }
+
+private:
+  DeviceSetC* m_device_set;
+  TimeBaseC* m_time_base;
+  ImportListC* m_import_list;
+  CompositionC* m_composition;
+  ClassRegistryC m_registry;
+  bool m_fullscreen;
+  std::string m_music_file;
+  ClassIdentC m_default_device_class;
+  std::string m_default_device_name;
+  DeviceNotifyC m_notifier;
+  MusicStreamC m_music;
+  const void* m_music_data;
+  int m_music_size;
+  int m_width;
+  int m_height;
+  ProgressCallback m_progress_callback;
+  void* m_instance;
+};

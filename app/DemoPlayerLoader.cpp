@@ -1,0 +1,210 @@
+// The document loader of DemoPlayerC: reads a document's top-level chunks into the import
+// list, the device set, the music file name and the composition, then resolves the file
+// references saved as entry numbers.
+#include "DemoPlayerC.h"
+
+#include "ChunkReaderC.h"
+#include "ClassDescC.h"
+#include "CompositionC.h"
+#include "DeviceSetC.h"
+#include "GraphicsDriverC.h"
+#include "ImportHandleC.h"
+#include "ImportListC.h"
+#include "ImportableBaseC.h"
+#include "MessageBox.h"
+#include "ValueStream.h"
+#include "WellKnownIds.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const uint32_t DOC_IMPORT = 0x1000;
+const uint32_t DOC_COMPOSITION = 0x2000;
+const uint32_t DOC_MUSIC = 0x4000;
+const uint32_t DOC_DEVICE = 0x5000;
+const uint32_t DOC_VERSION = 0x10001;
+const uint32_t IMPORT_VERSION_OLD = 0x10000;
+
+std::string class_words(const ClassIdentC& id)
+{
+  char text[40];
+  std::snprintf(text, sizeof(text), " (0x%08x, 0x%08x)", id.a, id.b);
+  return text;
+}
+
+// Creates an object of the class if the class exists and belongs to the expected family.
+// `wrong_family` tells a caller that the class exists but is of another kind.
+ObjectRootC* create_checked(ChunkReaderC* reader, const ClassIdentC& id, bool (*family)(int), bool& wrong_family)
+{
+  wrong_family = false;
+  ClassRegistryC* registry = reader->get_registry();
+  PluginClass::ClassDescC* descriptor = registry ? registry->find_class(id) : nullptr;
+  if (!descriptor)
+    return nullptr;
+  if (!family(descriptor->get_class_type())) {
+    wrong_family = true;
+    return nullptr;
+  }
+  return descriptor->create_instance();
+}
+
+bool is_device_type(int type)
+{
+  return type == CLASS_TYPE_DEVICE_DRIVER;
+}
+
+} // namespace
+
+int DemoPlayerC::load_from_memory(const void* data, int size)
+{
+  release_object(m_import_list);
+  release_object(m_composition);
+  if (!data || size <= 0)
+    return READ_NOT_OPEN;
+
+  m_composition = new CompositionC();
+  m_import_list = new ImportListC();
+
+  ChunkReaderC reader(&m_registry);
+  int opened = reader.open_memory(data, size, DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE_LENGTH);
+  if (opened != READ_OK) {
+    int error = reader.get_error() ? reader.get_error() : opened;
+    show_message_box("Load Error", error == READ_WRONG_SIGNATURE ? "File is in wrong format." : "Cannot open file for input.",
+                     MESSAGE_BOX_ERROR);
+    return error;
+  }
+
+  int result = load_document(&reader);
+  if (result == READ_OK || result == READ_NO_CHUNK)
+    return READ_OK;
+
+  std::string text = "Loading file failed.\n\n";
+  if (reader.get_error_count() > 0) {
+    text += "Following error occured:\n";
+    for (int i = 0; i < reader.get_error_count(); ++i) {
+      text += reader.get_error_text(i);
+      text += "\n";
+    }
+  }
+  show_message_box("Load Error", text.c_str(), MESSAGE_BOX_ERROR);
+  return result;
+}
+
+int DemoPlayerC::load_document(ChunkReaderC* reader)
+{
+  m_default_device_name = "OpenGL Device Driver";
+  m_default_device_class = CID_OPENGL_DEVICE;
+  if (m_progress_callback)
+    m_progress_callback(0.0f);
+  if (!m_composition)
+    m_composition = new CompositionC();
+  if (!m_import_list)
+    m_import_list = new ImportListC();
+
+  if (!m_device_set)
+    m_device_set = new DeviceSetC();
+
+  std::vector<ImportHandleC*> handles;
+  int result = READ_OK;
+  int opened;
+  while ((opened = reader->open_chunk()) == READ_OK) {
+    uint32_t id = reader->get_chunk_id();
+    uint32_t version = reader->get_chunk_version();
+    result = READ_OK;
+    if (id == DOC_IMPORT && version <= DOC_VERSION) {
+      int32_t flags = 0;
+      int32_t parent = -1;
+      if (version > IMPORT_VERSION_OLD) {
+        result = reader->read_i32(flags);
+        if (result == READ_OK)
+          result = reader->read_i32(parent);
+      }
+      ImportHandleC* handle = nullptr;
+      if (result == READ_OK && version > IMPORT_VERSION_OLD && (flags & 1)) {
+        std::string name;
+        result = reader->read_string(name);
+        if (result == READ_OK) {
+          handle = m_import_list->add_folder(name.c_str(), 0);
+          handle->set_parent(parent);
+        }
+      } else if (result == READ_OK) {
+        ClassIdentC class_id;
+        std::string class_name;
+        result = read_value(reader, class_id);
+        if (result == READ_OK)
+          result = reader->read_string(class_name);
+        if (result == READ_OK) {
+          bool wrong_family = false;
+          ObjectRootC* object = create_checked(reader, class_id, class_type_is_importable, wrong_family);
+          if (object) {
+            ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
+            result = importable->load(reader);
+            handle = m_import_list->add_importable(importable, 0);
+            handle->set_parent(parent);
+          } else {
+            reader->add_error(("- Load File: Importable " + class_name + class_words(class_id) +
+                               (wrong_family ? " is not an importer." : " cannot be created. Propably missing DLL."))
+                                  .c_str());
+            result = READ_SHORT;
+          }
+        }
+      }
+      handles.push_back(handle);
+    } else if (id == DOC_COMPOSITION && version <= DOC_VERSION) {
+      result = m_composition->load(reader);
+    } else if (id == DOC_MUSIC && version <= DOC_VERSION) {
+      result = reader->read_string(m_music_file);
+    } else if (id == DOC_DEVICE && version <= DOC_VERSION) {
+      ClassIdentC class_id;
+      std::string name;
+      result = read_value(reader, class_id);
+      if (result == READ_OK)
+        result = reader->read_string(name);
+      if (result == READ_OK) {
+        bool wrong_family = false;
+        ObjectRootC* object = create_checked(reader, class_id, is_device_type, wrong_family);
+        if (object) {
+          GraphicsDriverC* driver = static_cast<GraphicsDriverC*>(object);
+          result = driver->load(reader);
+          m_device_set->add_device(driver);
+        } else {
+          reader->add_error(("- Device driver: Device driver " + name + class_words(class_id) +
+                             (wrong_family ? " is not a device driver." : " cannot be created. Propably missing DLL."))
+                                .c_str());
+          result = READ_SHORT;
+        }
+      }
+    }
+    reader->close_chunk();
+    if (m_progress_callback) {
+      int size = reader->get_size();
+      m_progress_callback(size > 0 ? static_cast<float>(reader->get_position()) / static_cast<float>(size) : 0.0f);
+    }
+    if (result != READ_OK && result != READ_NO_CHUNK)
+      return result;
+  }
+  if (opened != READ_NO_CHUNK)
+    return opened;
+
+  for (int i = 0; i < reader->get_file_patch_count(); ++i) {
+    int index = reader->get_file_patch_index(i);
+    ImportHandleC** slot = reader->get_file_patch_slot(i);
+    if (slot && index >= 0 && index < static_cast<int>(handles.size()) && handles[index])
+      *slot = handles[index];
+    else
+      reader->add_error("Load Doc: FileHandle patching failed.");
+  }
+
+  if (m_device_set->get_device(SC_GRAPHICS_DEVICE))
+    return READ_OK;
+
+  ObjectRootC* object = m_registry.create_object(CID_OPENGL_DEVICE);
+  show_message_box("Load Error", "No default device driver.", MESSAGE_BOX_ERROR);
+  if (object)
+    m_device_set->add_device(static_cast<GraphicsDriverC*>(object));
+  else
+    reader->add_error("Load Doc: Could not initialise graphics device.");
+  return READ_NOT_OPEN;
+}

@@ -288,7 +288,9 @@ TEST_F(RenderGizmoGL, DefaultsSetTheDocumentedState)
   EXPECT_EQ(get_int(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA);
   EXPECT_EQ(get_int(GL_STENCIL_FUNC), GL_ALWAYS);
   EXPECT_EQ(get_int(GL_STENCIL_REF), 0);
-  EXPECT_EQ(static_cast<GLuint>(get_int(GL_STENCIL_VALUE_MASK)), 0xFFFFFFFFu);
+  // glGetIntegerv saturates an all-ones mask at the largest integer (it was 0x0F before).
+  const GLint stencil_mask = get_int(GL_STENCIL_VALUE_MASK);
+  EXPECT_TRUE(stencil_mask == -1 || stencil_mask == 0x7FFFFFFF) << stencil_mask;
   GLfloat ambient[4] = {0, 0, 0, 0};
   glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
   EXPECT_FLOAT_EQ(ambient[0], 0.2f);

@@ -65,7 +65,7 @@ int ParamGizmoC::restore(DataObjectC* other)
   ParamGizmoC* source = static_cast<ParamGizmoC*>(other);
   if (!source || source == this)
     return 0;
-  GizmoBaseC::copy(other);
+  GizmoBaseC::restore(other);
   m_parameters = source->m_parameters;
   return 0;
 }

@@ -22,7 +22,7 @@ public:
   // Copies the base and replaces the list with duplicates of the other's parameters (which
   // then report to this gizmo).
   int copy(DataObjectC* other) override;
-  // Copies the base and takes over the other's parameter pointers.
+  // Restores the base (parent included) and takes over the other's parameter pointers.
   int restore(DataObjectC* other) override;
   int save(ChunkWriterC* writer) override;
   int load(ChunkReaderC* reader) override;

@@ -115,6 +115,14 @@ TEST(ParamGizmo, CopyDuplicatesParametersThatReportToTheCopy)
   EXPECT_EQ(other.notifications, 1);
   EXPECT_EQ(effect.notifications, 0);
   EXPECT_EQ(scale->get_controller()->get_key_count(), 1);
+
+  // A snapshot shares the parameters and the parent and releases nothing.
+  ParamGizmoC* snapshot = static_cast<ParamGizmoC*>(effect.gizmo()->clone());
+  EXPECT_EQ(snapshot->get_parent(), &effect);
+  EXPECT_EQ(snapshot->get_parameter(1), scale);
+  EXPECT_EQ(snapshot->get_flags(), 0x99u);
+  snapshot->release();
+  EXPECT_EQ(scale->get_value(0), 2.0f);
 }
 
 TEST(Effect, SavesNameFlagsAndSpanAndLoadsThemBack)

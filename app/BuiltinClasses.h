@@ -9,9 +9,18 @@
 #include "OpenGLDeviceDescC.h"
 #include "PngImportC.h"
 
-inline void register_builtin_classes(ClassRegistryC& registry)
+// after_each, when given, runs after every registration (the launcher keeps its loading
+// window responsive with it).
+inline void register_builtin_classes(ClassRegistryC& registry, void (*after_each)() = nullptr)
 {
-  registry.register_class(get_opengl_device_desc());
-  registry.register_class(get_jpg_import_desc());
-  registry.register_class(get_png_import_desc());
+  PluginClass::ClassDescC* const classes[] = {
+    get_opengl_device_desc(),
+    get_jpg_import_desc(),
+    get_png_import_desc(),
+  };
+  for (PluginClass::ClassDescC* descriptor : classes) {
+    registry.register_class(descriptor);
+    if (after_each)
+      after_each();
+  }
 }

@@ -71,7 +71,7 @@ Uint32 event_window_id(const SDL_Event& event)
 DialogWindowC::DialogWindowC()
     : m_dialog(nullptr), m_window(nullptr), m_gl_context(nullptr), m_imgui(nullptr), m_window_id(0),
       m_picture_texture(0), m_picture_width(0), m_picture_height(0), m_progress(-1.0f), m_timer(0),
-      m_on_timer(nullptr), m_video_started(false)
+      m_on_timer(nullptr), m_video_started(false), m_last_progress_draw(0)
 {
 }
 
@@ -294,8 +294,15 @@ int DialogWindowC::run_modal()
 
 void DialogWindowC::set_progress(float fraction)
 {
+  // A frame may wait for the display's refresh; long documents report progress far more
+  // often than that, so the bar is redrawn at most every 30 ms and when it is full.
+  bool changed = fraction != m_progress;
   m_progress = fraction;
-  render();
+  Uint64 now = SDL_GetTicks64();
+  if (changed && (now - m_last_progress_draw >= 30 || fraction >= 1.0f || fraction <= 0.0f)) {
+    m_last_progress_draw = now;
+    render();
+  }
 }
 
 void DialogWindowC::draw_controls()

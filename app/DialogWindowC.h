@@ -65,4 +65,5 @@ private:
   int m_timer;
   void (*m_on_timer)();
   bool m_video_started;
+  uint64_t m_last_progress_draw;
 };

@@ -1,0 +1,134 @@
+// DemoPlayerC: the show's run. Opens the graphics devices, initialises the document,
+// starts the music and draws the composition at the music's play position until the end
+// time or the viewer's quit request, then releases the document.
+#include "DemoPlayerC.h"
+
+#include "CompositionC.h"
+#include "DeviceSetC.h"
+#include "GraphicsDriverC.h"
+#include "ImportListC.h"
+#include "MessageBox.h"
+#include "TimeBaseC.h"
+#include "ViewportInterfaceC.h"
+#include "WellKnownIds.h"
+#include "WindowMessages.h"
+
+#include <SDL.h>
+
+namespace {
+
+// Child id of the player's device window.
+const int DEVICE_WINDOW_ID = 123;
+// Reason code of the initialisation before the show starts.
+const int INITIALIZE_START = 1;
+
+int desktop_bits_per_pixel()
+{
+  SDL_DisplayMode mode;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    int bits = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    if (bits > 0)
+      return bits;
+  }
+  return 32;
+}
+
+} // namespace
+
+int DemoPlayerC::run()
+{
+  if (!m_composition || !m_import_list || !m_device_set)
+    return -1;
+  CompositionC* composition = m_composition;
+  const int beats_per_minute = composition->get_beats_per_minute();
+  const int beat_divisions = composition->get_beat_divisions();
+  delete m_time_base;
+  m_time_base = new TimeBaseC(beats_per_minute, beat_divisions, composition->get_time_setting_a());
+  m_notifier.set_composition(m_composition);
+  m_notifier.set_import_list(m_import_list);
+  m_notifier.set_device_set(m_device_set);
+
+  // Without a stream the clock runs on the performance counter.
+  m_music.open(m_music_data, m_music_size, m_music_file.c_str());
+
+  const int layout_width = composition->get_layout_width();
+  const int layout_height = composition->get_layout_height();
+  for (int i = 0; i < m_device_set->get_device_count(); ++i) {
+    GraphicsDriverC* device = m_device_set->get_device_at(i);
+    if (!device || device->get_super_class_id() != SC_GRAPHICS_DEVICE)
+      continue;
+    const int depth = desktop_bits_per_pixel();
+    DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
+    if (facet && facet->get_super_class_id() == SC_VIEWPORT) {
+      ViewportInterfaceC* viewport = static_cast<ViewportInterfaceC*>(facet);
+      Box2C box(Vec2C(0.0f, 0.0f), Vec2C(static_cast<float>(layout_width), static_cast<float>(layout_height)));
+      viewport->set_view_box(box);
+      viewport->set_layout_box(box);
+    }
+    if (m_fullscreen) {
+      // No chosen resolution means the layout size.
+      if (m_width == 0 || m_height == 0) {
+        m_width = layout_width;
+        m_height = layout_height;
+      }
+      if (!device->init(m_instance, nullptr, DEVICE_WINDOW_ID, GRAPHICS_INIT_FULLSCREEN, m_width, m_height, depth,
+                        &m_notifier)) {
+        show_message_box("Error", "Could not initialise graphics device (init fullscreen).", MESSAGE_BOX_ERROR);
+        return -1;
+      }
+    } else {
+      // A window always has the layout size; the chosen resolution is for fullscreen only.
+      if (!device->init(m_instance, nullptr, DEVICE_WINDOW_ID, GRAPHICS_INIT_WINDOWED, layout_width, layout_height,
+                        depth, &m_notifier)) {
+        show_message_box("Error", "Could not initialise graphics device (init windowed).", MESSAGE_BOX_ERROR);
+        return -1;
+      }
+    }
+  }
+
+  initialize_document(INITIALIZE_START);
+
+  GraphicsDriverC* device = m_device_set->get_device(SC_GRAPHICS_DEVICE);
+  if (!device)
+    return -1;
+
+  m_music.start(beats_per_minute, beat_divisions);
+  const int end_time = composition->get_end_time();
+  const double ticks_per_second = beat_divisions * beats_per_minute * 4.266666666666667;
+  for (;;) {
+    WindowMessage message;
+    if (peek_window_message(device->get_hwnd(), message)) {
+      dispatch_window_message(message);
+      if (message.posted && message.code == DEVICE_QUIT_REQUEST)
+        break;
+      continue;
+    }
+    const double ticks = m_music.time() * ticks_per_second * 0.001;
+    if (ticks >= end_time)
+      break;
+    const int t = static_cast<int>(ticks);
+    m_time_base->set_frame_flag(1);
+    device->activate();
+    device->begin_draw();
+    device->clear(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL | 8, composition->get_layout_color(), 1.0f, 0);
+    device->push_render_state();
+    composition->eval_layers(t, m_device_set, m_time_base);
+    device->pop_render_state();
+    device->end_draw();
+    device->flip();
+  }
+
+  m_music.stop();
+  // The document goes first, while the devices it drew with still exist.
+  release_object(m_composition);
+  release_object(m_import_list);
+  m_notifier.set_composition(nullptr);
+  m_notifier.set_import_list(nullptr);
+  m_notifier.set_device_set(nullptr);
+  delete m_device_set;
+  m_device_set = nullptr;
+  delete m_time_base;
+  m_time_base = nullptr;
+  m_music.close();
+  return 0;
+}

@@ -1,0 +1,124 @@
+// The launcher: setup dialog, loading window, the player's set-up and run, and the exit
+// code (0 when the viewer exits the setup dialog, -1 when the player cannot be set up or
+// the document cannot be loaded, otherwise the result of the player's run).
+#define SDL_MAIN_HANDLED
+#include "BuiltinClasses.h"
+#include "DebugOutput.h"
+#include "DemoPlayerC.h"
+#include "DialogWindowC.h"
+#include "Resources.h"
+#include "SetupDialogC.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+namespace {
+
+PlayerSettingsC g_settings;
+bool g_waiting = false;
+DialogWindowC* g_loading_window = nullptr;
+
+void on_wait_timer()
+{
+  g_waiting = false;
+}
+
+// One step of keeping the loading window responsive: at most one event, then a redraw.
+void pump_one_message()
+{
+  if (g_loading_window)
+    g_loading_window->pump_one();
+}
+
+// Loading progress, drawn as the loading window's progress bar.
+void show_progress(float fraction)
+{
+  if (g_loading_window)
+    g_loading_window->set_progress(fraction);
+}
+
+int run_launcher()
+{
+  int picture_size = 0;
+  const void* picture = find_resource("133", "BITMAP", &picture_size);
+  SetupDialogC loading_dialog(nullptr);
+  loading_dialog.disable_all();
+  DialogWindowC loading_window;
+  loading_window.create(&loading_dialog, picture, picture_size);
+
+  {
+    SetupDialogC setup_dialog(&g_settings);
+    setup_dialog.handle_message(SetupDialogC::MESSAGE_INIT_DIALOG, 0);
+    picture = find_resource("134", "BITMAP", &picture_size);
+    DialogWindowC setup_window;
+    if (!setup_window.create(&setup_dialog, picture, picture_size))
+      return 0;
+    if (setup_window.run_modal() != SetupDialogC::ID_PLAY)
+      return 0;
+  }
+
+  g_loading_window = &loading_window;
+  loading_dialog.set_title("Kolvane");
+  loading_dialog.set_checked(SetupDialogC::ID_FULLSCREEN, g_settings.fullscreen);
+  loading_window.set_progress(0.0f);
+  loading_window.show();
+
+  // The loading window stays up for at least a second before any work starts.
+  if (loading_window.is_created()) {
+    g_waiting = true;
+    loading_window.start_timer(1000, on_wait_timer);
+    while (g_waiting) {
+      if (!loading_window.pump_one())
+        SDL_Delay(5);
+    }
+    loading_window.kill_timer();
+  } else {
+    SDL_Delay(1000);
+  }
+
+  std::unique_ptr<DemoPlayerC> player(new DemoPlayerC());
+  register_builtin_classes(player->get_registry(), pump_one_message);
+  player->get_registry().load_plugins("data");
+  pump_one_message();
+  if (!player->init(nullptr, g_settings.fullscreen)) {
+    debug_output("init failed\n");
+    return -1;
+  }
+  int width = 0;
+  int height = 0;
+  if (SetupDialogC::get_resolution(g_settings.resolution_index, &width, &height))
+    player->set_resolution(width, height);
+  int size = 0;
+  const void* music = find_resource("music", "MP3", &size);
+  player->set_music_data(music, size);
+  const void* document = find_resource("demo", "DMO", &size);
+  player->set_progress_callback(show_progress);
+  if (player->load_from_memory(document, size) != 0) {
+    debug_output("load failed\n");
+    g_loading_window = nullptr;
+    return -1;
+  }
+  g_loading_window = nullptr;
+  loading_window.hide();
+  loading_window.destroy();
+
+  SDL_ShowCursor(SDL_DISABLE);
+  int result = player->run();
+  SDL_ShowCursor(SDL_ENABLE);
+  player.reset();
+  return result;
+}
+
+} // namespace
+
+int main(int, char**)
+{
+  // Held for the whole run, so that the cursor setting and the event queue survive the
+  // dialogs' windows coming and going.
+  SDL_SetMainReady();
+  SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+  int result = run_launcher();
+  SDL_Quit();
+  return result;
+}

@@ -1,0 +1,271 @@
+// The player's run against short documents: the real OpenGL device (SDL's offscreen
+// driver), the fallback clock, and test effects that record how they are called.
+#include "LoaderTestClasses.h"
+
+#include "ChunkWriterC.h"
+#include "CompositionC.h"
+#include "DemoPlayerC.h"
+#include "GraphicsDriverC.h"
+#include "LayerTrackC.h"
+#include "OpenGLDeviceDescC.h"
+#include "TimeBaseC.h"
+#include "WindowMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+static const ClassIdentC CID_PROBE_EFFECT(0x7e570003, 0x3);
+
+// What a probe effect saw in one eval_state call.
+struct ProbeRecord {
+  std::string name;
+  int time;
+  bool device_set_given;
+  int frame_flag;
+  unsigned char pixel[4];
+  int window_width;
+  int window_height;
+};
+std::vector<ProbeRecord> g_probe_log;
+std::vector<int> g_initialize_reasons;
+// Whether a probe posts the device window's quit request on its first call.
+bool g_quit_on_first_call = false;
+
+// A test effect that also reads back the cleared frame and the window size.
+class ProbeEffectC : public TestEffectC {
+public:
+  ObjectRootC* create() override { return new ProbeEffectC(); }
+  ClassIdentC get_class_id() override { return CID_PROBE_EFFECT; }
+  const char* get_class_name() override { return "Probe Effect"; }
+  int initialize(int reason, DeviceSetC* device_set, TimeBaseC* time_base) override
+  {
+    g_initialize_reasons.push_back(reason);
+    return TestEffectC::initialize(reason, device_set, time_base);
+  }
+  int eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base) override
+  {
+    ProbeRecord record{get_name(), time, device_set != nullptr, time_base ? time_base->get_frame_flag() : -1,
+                       {0, 0, 0, 0}, 0, 0};
+    glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, record.pixel);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (window)
+      SDL_GetWindowSize(window, &record.window_width, &record.window_height);
+    g_probe_log.push_back(record);
+    if (g_quit_on_first_call && g_probe_log.size() == 1 && window)
+      post_window_message(window, DEVICE_QUIT_REQUEST);
+    return 0;
+  }
+};
+
+TestDescC<ProbeEffectC>& probe_effect_desc()
+{
+  static TestDescC<ProbeEffectC> desc(CLASS_TYPE_EFFECT, CID_PROBE_EFFECT, SC_EFFECT, "Probe Effect");
+  return desc;
+}
+
+const int ALWAYS = 1 << 30;
+
+void set_span(ActiveSpanC* span, int offset, int on, int off)
+{
+  span->set_offset(offset);
+  span->add_key(on);
+  span->add_key(off);
+}
+
+// An effect named `name` whose span has the given offset and is on from `on` to `off`
+// (absolute times in its layer).
+ProbeEffectC* make_effect(const char* name, int offset, int on, int off)
+{
+  ProbeEffectC* effect = new ProbeEffectC();
+  effect->set_name(name);
+  set_span(effect->get_time_segment(), offset, on, off);
+  return effect;
+}
+
+LayerTrackC* make_layer(CompositionC* composition, int offset, int on, int off,
+                        std::vector<ProbeEffectC*> effects_in_index_order)
+{
+  LayerTrackC* layer = new LayerTrackC(composition);
+  set_span(layer->get_time_segment(), offset, on, off);
+  // add_effect puts each in front, so the last one added ends up at index 0.
+  for (auto it = effects_in_index_order.rbegin(); it != effects_in_index_order.rend(); ++it)
+    layer->add_effect(*it);
+  composition->add_layer(layer);
+  return layer;
+}
+
+std::vector<uint8_t> save_document(CompositionC* composition)
+{
+  ChunkWriterC writer;
+  writer.open_memory(DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE_LENGTH);
+  writer.begin_chunk(0x5000, 0x10001);
+  writer.write_u32(CID_OPENGL_DEVICE.a);
+  writer.write_u32(CID_OPENGL_DEVICE.b);
+  writer.write_string(std::string("OpenGL Device Driver"));
+  writer.end_chunk();
+  writer.begin_chunk(0x2000, 0x10001);
+  composition->save(&writer);
+  writer.end_chunk();
+  writer.close();
+  return writer.get_data();
+}
+
+class PlayerRunTest : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(driver && std::string(driver) == "offscreen") << "the player tests need SDL_VIDEODRIVER=offscreen";
+    g_probe_log.clear();
+    g_initialize_reasons.clear();
+    g_quit_on_first_call = false;
+    composition.reset(new CompositionC());
+    composition->set_timing(120, 4, 2, 4);   // 2048 ticks per second
+    composition->set_layout(160, 120);
+    composition->set_layout_color(RgbaC(1.0f, 0.5f, 0.0f, 1.0f));
+  }
+  void TearDown() override
+  {
+    CompositionC* raw = composition.release();
+    release_object(raw);
+  }
+
+  // Loads the composition into a player and runs it; returns run's result.
+  int play(bool fullscreen = false, int width = 0, int height = 0)
+  {
+    std::vector<uint8_t> document = save_document(composition.get());
+    DemoPlayerC player;
+    player.get_registry().register_class(get_opengl_device_desc());
+    player.get_registry().register_class(&probe_effect_desc());
+    EXPECT_TRUE(player.init(nullptr, fullscreen));
+    player.set_resolution(width, height);
+    EXPECT_EQ(player.load_from_memory(document.data(), static_cast<int>(document.size())), 0);
+    auto begin = std::chrono::steady_clock::now();
+    int result = player.run();
+    elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_EQ(player.get_composition(), nullptr) << "run releases the document";
+    return result;
+  }
+
+  std::unique_ptr<CompositionC> composition;
+  double elapsed_ms = 0.0;
+};
+
+TEST_F(PlayerRunTest, LayersLastToFirstEffectsLastToFirstWithOffsetsAndSpans)
+{
+  composition->set_end_time(400);   // about 200 ms
+  // Layer 0 (drawn last): always on; effect 1 starts at layer time 50 with offset 50.
+  make_layer(composition.get(), 0, 0, ALWAYS,
+             {make_effect("L0E0", 0, 0, ALWAYS), make_effect("L0E1", 50, 50, ALWAYS)});
+  // Layer 1: offset 30, on from 30; effect 1 is never on.
+  make_layer(composition.get(), 30, 30, ALWAYS,
+             {make_effect("L1E0", 0, 0, ALWAYS), make_effect("L1E1", 0, 5000, 6000)});
+  // Layer 2 is never on, whatever its effects say.
+  make_layer(composition.get(), 0, 5000, 6000, {make_effect("L2E0", 0, 0, ALWAYS)});
+
+  ASSERT_EQ(play(), 0);
+  // Every effect was initialised once, with reason 1, before the show.
+  EXPECT_EQ(g_initialize_reasons, std::vector<int>(5, 1));
+
+  // Split the log into frames: L0E0 is on in every frame and drawn last.
+  std::vector<std::vector<ProbeRecord>> frames(1);
+  for (const ProbeRecord& record : g_probe_log) {
+    frames.back().push_back(record);
+    if (record.name == "L0E0")
+      frames.emplace_back();
+  }
+  EXPECT_TRUE(frames.back().empty()) << "the log ends with a complete frame";
+  frames.pop_back();
+  ASSERT_GE(frames.size(), 5u);
+  int previous_t = -1;
+  for (const std::vector<ProbeRecord>& frame : frames) {
+    int t = frame.back().time;
+    ASSERT_GE(t, previous_t);
+    ASSERT_LT(t, 400);
+    previous_t = t;
+    std::vector<std::pair<std::string, int>> expected;
+    if (t >= 30)
+      expected.push_back({"L1E0", t - 30});
+    if (t >= 50)
+      expected.push_back({"L0E1", t - 50});
+    expected.push_back({"L0E0", t});
+    std::vector<std::pair<std::string, int>> actual;
+    for (const ProbeRecord& record : frame) {
+      actual.push_back({record.name, record.time});
+      EXPECT_TRUE(record.device_set_given);
+      EXPECT_EQ(record.frame_flag, 1);
+    }
+    EXPECT_EQ(actual, expected) << "at t = " << t;
+  }
+  EXPECT_GE(previous_t, 300) << "the show ran until close to its end";
+}
+
+TEST_F(PlayerRunTest, FramesAreClearedToTheLayoutColour)
+{
+  composition->set_end_time(100);
+  make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
+  ASSERT_EQ(play(), 0);
+  ASSERT_FALSE(g_probe_log.empty());
+  const ProbeRecord& first = g_probe_log.front();
+  EXPECT_EQ(first.pixel[0], 255);
+  EXPECT_NEAR(first.pixel[1], 128, 1);
+  EXPECT_EQ(first.pixel[2], 0);
+}
+
+TEST_F(PlayerRunTest, EndTimeZeroRendersNoFrame)
+{
+  composition->set_end_time(0);
+  make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
+  ASSERT_EQ(play(), 0);
+  EXPECT_TRUE(g_probe_log.empty());
+  EXPECT_EQ(g_initialize_reasons, std::vector<int>{1});
+}
+
+TEST_F(PlayerRunTest, WithoutLayersTheShowStillRunsToItsEndTime)
+{
+  composition->set_end_time(410);   // 200 ms
+  ASSERT_EQ(play(), 0);
+  EXPECT_GE(elapsed_ms, 195.0);
+  EXPECT_LT(elapsed_ms, 5000.0);
+}
+
+TEST_F(PlayerRunTest, WindowHasTheLayoutSizeWhateverResolutionWasChosen)
+{
+  composition->set_end_time(50);
+  make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
+  ASSERT_EQ(play(false, 800, 600), 0);
+  ASSERT_FALSE(g_probe_log.empty());
+  EXPECT_EQ(g_probe_log.front().window_width, 160);
+  EXPECT_EQ(g_probe_log.front().window_height, 120);
+}
+
+TEST_F(PlayerRunTest, QuitRequestEndsTheShowAtTheNextTurn)
+{
+  composition->set_end_time(2048 * 60);   // a minute
+  make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
+  g_quit_on_first_call = true;
+  ASSERT_EQ(play(), 0);
+  EXPECT_EQ(g_probe_log.size(), 1u) << "no frame after the quit request";
+  EXPECT_LT(elapsed_ms, 5000.0);
+}
+
+TEST_F(PlayerRunTest, RunWithoutDocumentFails)
+{
+  DemoPlayerC player;
+  ASSERT_TRUE(player.init(nullptr, false));
+  EXPECT_EQ(player.run(), -1);
+  DemoPlayerC never_initialised;
+  EXPECT_EQ(never_initialised.run(), -1);
+}
+
+} // namespace

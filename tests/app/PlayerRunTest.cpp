@@ -2,6 +2,9 @@
 // driver), the fallback clock, and test effects that record how they are called.
 #include "LoaderTestClasses.h"
 
+#include "CaptureStderr.h"
+#include "TempDir.h"
+
 #include "ChunkWriterC.h"
 #include "CompositionC.h"
 #include "DemoPlayerC.h"
@@ -17,6 +20,9 @@
 #include <SDL_opengl.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -104,10 +110,15 @@ LayerTrackC* make_layer(CompositionC* composition, int offset, int on, int off,
   return layer;
 }
 
-std::vector<uint8_t> save_document(CompositionC* composition)
+std::vector<uint8_t> save_document(CompositionC* composition, const std::string& music_file = "")
 {
   ChunkWriterC writer;
   writer.open_memory(DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE_LENGTH);
+  if (!music_file.empty()) {
+    writer.begin_chunk(0x4000, 0x10001);
+    writer.write_string(music_file, 255);
+    writer.end_chunk();
+  }
   writer.begin_chunk(0x5000, 0x10001);
   writer.write_u32(CID_OPENGL_DEVICE.a);
   writer.write_u32(CID_OPENGL_DEVICE.b);
@@ -143,12 +154,13 @@ protected:
   // Loads the composition into a player and runs it; returns run's result.
   int play(bool fullscreen = false, int width = 0, int height = 0)
   {
-    std::vector<uint8_t> document = save_document(composition.get());
+    std::vector<uint8_t> document = save_document(composition.get(), music_file);
     DemoPlayerC player;
     player.get_registry().register_class(get_opengl_device_desc());
     player.get_registry().register_class(&probe_effect_desc());
     EXPECT_TRUE(player.init(nullptr, fullscreen));
     player.set_resolution(width, height);
+    player.set_music_data(music_data.empty() ? nullptr : music_data.data(), static_cast<int>(music_data.size()));
     EXPECT_EQ(player.load_from_memory(document.data(), static_cast<int>(document.size())), 0);
     auto begin = std::chrono::steady_clock::now();
     int result = player.run();
@@ -158,8 +170,60 @@ protected:
   }
 
   std::unique_ptr<CompositionC> composition;
+  std::vector<unsigned char> music_data;
+  std::string music_file;
   double elapsed_ms = 0.0;
 };
+
+std::vector<unsigned char> read_file(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The show follows the music's clock when there is music, and the counter when the music
+// cannot be opened; either way it lasts until its end time.
+TEST_F(PlayerRunTest, MusicFromMemoryFromTheStoredNameOrNoneAllRunToTheEnd)
+{
+  TempDir dir;
+  std::filesystem::copy_file(KV_DEFAULT_MUSIC, dir.file("tune.mp3"));
+  std::string saved = std::filesystem::current_path().string();
+  std::filesystem::current_path(dir.path());
+  std::vector<unsigned char> good = read_file(KV_DEFAULT_MUSIC);
+  ASSERT_FALSE(good.empty());
+  std::vector<unsigned char> garbage(5000, 0x55);
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> data;
+    std::string file;
+    bool from_memory;
+  } cases[] = {
+    {"music in memory", good, "", true},
+    {"music that is not MP3", garbage, "", true},
+    {"stored name, found by its bare name", {}, "C:\\Show\\tune.mp3", false},
+    {"stored name that does not exist", {}, "missing.mp3", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_probe_log.clear();
+    composition.reset(new CompositionC());
+    composition->set_timing(120, 4, 2, 4);
+    composition->set_layout(160, 120);
+    composition->set_end_time(1024);   // half a second
+    make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
+    music_data = c.data;
+    music_file = c.file;
+    CaptureStderr capture;
+    EXPECT_EQ(play(), 0);
+    std::string text = capture.finish();
+    EXPECT_EQ(text.find("load music data from memory\n") != std::string::npos, c.from_memory) << text;
+    EXPECT_GE(elapsed_ms, 450.0);
+    EXPECT_LT(elapsed_ms, 5000.0);
+    ASSERT_FALSE(g_probe_log.empty());
+    EXPECT_GE(g_probe_log.back().time, 900);
+  }
+  std::filesystem::current_path(saved);
+}
 
 TEST_F(PlayerRunTest, LayersLastToFirstEffectsLastToFirstWithOffsetsAndSpans)
 {

@@ -31,6 +31,8 @@ GLScene::GLScene() : m_device(nullptr)
     device->release();
     return;
   }
+  // The window's aspect fit places the view box at the origin; this layout is centred on it.
+  viewport->set_view_box(layout);
   m_device = device;
   m_set.add_device(device);
 }

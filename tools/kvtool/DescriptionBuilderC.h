@@ -1,0 +1,98 @@
+#pragma once
+// DescriptionBuilderC: turns a show description (JSON, comments allowed) into a document in
+// memory: composition settings, labels, layers and effects with every gizmo parameter
+// (static values or keys with their controller ranges), imports in folders (files through
+// the importer registered for their extension or named explicitly, with image settings;
+// importers without a file from nested descriptions or stored data), device drivers and
+// the music file name. Effects, gizmos and parameters are found through the registry and
+// their own interfaces by name; no effect class is special.
+//
+// Imported files are read relative to the description's folder and stored under the name
+// written in the description, so documents carry no paths of the machine that built them.
+//
+// Ownership: the document it fills owns everything built; the builder keeps nothing.
+// Failure: build answers false and get_error() names the file, the JSON path and what is
+// wrong; the document is then cleared.
+#include "ShowTime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class ActiveSpanC;
+class ClassRegistryC;
+class CompositionC;
+class EffectBaseC;
+class ImportHandleC;
+class ImportableBaseC;
+class LayerTrackC;
+class ParameterC;
+class ShowDocumentC;
+
+class DescriptionBuilderC {
+public:
+  explicit DescriptionBuilderC(ClassRegistryC& registry);
+
+  bool build_file(const std::string& file_name, ShowDocumentC& document);
+  // `file_name` names the description in errors; imported files are read from `directory`.
+  bool build_text(const std::string& text, const std::string& file_name, const std::string& directory,
+                  ShowDocumentC& document);
+
+  const std::string& get_error() const { return m_error; }
+  // The files read by the last build: the description and every imported file.
+  const std::vector<std::string>& get_dependencies() const { return m_dependencies; }
+
+private:
+  struct PendingLoad {
+    ImportableBaseC* importable;
+    std::string path;
+    nlohmann::json description;
+  };
+
+  bool fail(const std::string& path, const std::string& message);
+  bool build_root(const nlohmann::json& root);
+  bool build_settings(const nlohmann::json& description, const std::string& path, CompositionC* composition,
+                      ShowTempo& tempo);
+  bool build_layers(const nlohmann::json& layers, const std::string& path, CompositionC* composition,
+                    const ShowTempo& tempo);
+  bool build_composition(const nlohmann::json& description, const std::string& path, CompositionC* composition);
+  LayerTrackC* build_layer(const nlohmann::json& description, const std::string& path, CompositionC* composition,
+                           const ShowTempo& tempo);
+  EffectBaseC* build_effect(const nlohmann::json& description, const std::string& path, const ShowTempo& tempo,
+                            int default_end);
+  bool build_span(const nlohmann::json& description, const std::string& path, ActiveSpanC* span,
+                  const ShowTempo& tempo);
+  bool build_gizmos(const nlohmann::json& description, const std::string& path, EffectBaseC* effect,
+                    const ShowTempo& tempo);
+  bool build_parameter(const nlohmann::json& description, const std::string& path, ParameterC* parameter,
+                       const ShowTempo& tempo);
+  bool set_static_value(const nlohmann::json& value, const std::string& path, ParameterC* parameter);
+  bool build_keys(const nlohmann::json& keys, const std::string& path, ParameterC* parameter,
+                  const ShowTempo& tempo);
+  bool read_components(const nlohmann::json& value, const std::string& path, ParameterC* parameter, float* out);
+  bool find_import(const nlohmann::json& name, const std::string& path, ImportHandleC*& handle);
+  bool build_devices(const nlohmann::json& devices, const std::string& path);
+  bool build_imports(const nlohmann::json& items, const std::string& path, int parent);
+  bool build_import(const nlohmann::json& item, const std::string& path, int parent);
+  bool finish_pending(const PendingLoad& pending);
+  bool load_stored(ImportableBaseC* importable, const std::vector<uint8_t>& chunks, const std::string& path);
+  bool read_time(const nlohmann::json& value, const std::string& path, const ShowTempo& tempo, int& ticks);
+  bool read_int(const nlohmann::json& value, const std::string& path, long long min, long long max, int& out);
+  bool read_float(const nlohmann::json& value, const std::string& path, float& out);
+
+  ClassRegistryC& m_registry;
+  ShowDocumentC* m_document;
+  std::string m_file_name;
+  std::string m_directory;
+  std::string m_error;
+  std::map<std::string, ImportHandleC*> m_imports_by_name;
+  std::vector<ImportHandleC*> m_entries;
+  std::vector<PendingLoad> m_pending;
+  std::vector<std::string> m_dependencies;
+};
+
+// Parses a description's text, comments allowed. False with the parser's reason.
+bool parse_description(const std::string& text, nlohmann::json& out, std::string& error);

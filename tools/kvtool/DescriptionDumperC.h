@@ -1,0 +1,63 @@
+#pragma once
+// DescriptionDumperC: describes a loaded document in the form DescriptionBuilderC reads, so
+// that building the description reproduces the document. Values equal to what a new object
+// of the same class holds are left out; everything the document stores is written.
+// Image files are written out next to the description under their stored names (or into
+// "<name>.files/" when a stored name is not a plain relative path); importers kvtool has no
+// description for keep their stored data as base64.
+//
+// Ownership: reads the objects it is given and keeps nothing; fresh objects made to compare
+// against are released before dump returns.
+// Failure: dump answers false with get_error() when a file cannot be written.
+#include "ShowTime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class ClassRegistryC;
+class CompositionC;
+class DeviceSetC;
+class EffectBaseC;
+class ImportHandleC;
+class ImportListC;
+class ParameterC;
+
+class DescriptionDumperC {
+public:
+  explicit DescriptionDumperC(ClassRegistryC& registry);
+  ~DescriptionDumperC();
+  DescriptionDumperC(const DescriptionDumperC&) = delete;
+  DescriptionDumperC& operator=(const DescriptionDumperC&) = delete;
+
+  // `directory` is where the description will live (files are written relative to it);
+  // `stem` names the folder for files whose stored names cannot be used.
+  bool dump(const std::string& music, DeviceSetC* devices, ImportListC* imports, CompositionC* composition,
+            const std::string& directory, const std::string& stem, nlohmann::json& out);
+  const std::string& get_error() const { return m_error; }
+  // Notes about what could not be described exactly (printed as warnings).
+  const std::vector<std::string>& get_warnings() const { return m_warnings; }
+
+private:
+  nlohmann::json describe_composition(CompositionC* composition);
+  nlohmann::json describe_effect(EffectBaseC* effect, const ShowTempo& tempo);
+  nlohmann::json describe_parameter(ParameterC* parameter, ParameterC* fresh, const ShowTempo& tempo);
+  nlohmann::json describe_import(int index);
+  nlohmann::json describe_static(ParameterC* parameter);
+  nlohmann::json handle_name(ImportHandleC* handle);
+  std::string file_target(const std::string& stored_name);
+  EffectBaseC* fresh_effect(EffectBaseC* effect);
+
+  ClassRegistryC& m_registry;
+  ImportListC* m_imports;
+  std::string m_directory;
+  std::string m_stem;
+  std::string m_error;
+  std::vector<std::string> m_warnings;
+  std::map<ImportHandleC*, std::string> m_names;
+  std::set<std::string> m_written;
+  std::vector<EffectBaseC*> m_fresh;
+};

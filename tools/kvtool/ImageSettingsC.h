@@ -1,0 +1,27 @@
+#pragma once
+// ImageSettingsC: the one place where kvtool knows specific importer classes: the settings
+// of the built-in image importers (transparency mode, mipmap mode, stencil colour, and for
+// PNG gamma and orientation), set through the texture importer's own setters before the
+// file is read, and the stored image file written back out for a dump. Everything else
+// about importers goes through the generic importable interface.
+//
+// Failure: apply answers false with a reason for an unknown setting or a bad value.
+#include "ClassIdentC.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+class ImportableBaseC;
+
+class ImageSettingsC {
+public:
+  // Whether the class is one of the image importers handled here.
+  static bool handles(const ClassIdentC& class_id);
+  static bool apply(ImportableBaseC* importable, const nlohmann::json& settings, std::string& error);
+  // Every setting of the importer, in the form apply reads.
+  static nlohmann::json describe(ImportableBaseC* importable);
+  // Writes the image file as it was imported (the PNG importer stores it without its
+  // signature). False when the importer holds no file data or the file cannot be written.
+  static bool export_file(ImportableBaseC* importable, const std::string& path);
+};

@@ -1,0 +1,212 @@
+// kvtool render: plays a show offscreen at a fixed frame rate (the clock is the frame
+// number) and writes PNG frames into a folder, or a video through ffmpeg with the music.
+#include "CommandLineC.h"
+#include "CompositionC.h"
+#include "FrameRendererC.h"
+#include "ShowTime.h"
+#include "ToolCommands.h"
+#include "ToolSessionC.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+const char* const RENDER_HELP =
+    "usage: kvtool render SHOW -o OUT [--size WxH] [--fps N] [--from T] [--to T]\n"
+    "                     [--music FILE] [--data DIR]\n"
+    "Plays SHOW (a document or a description) offscreen at N frames a second (default 30;\n"
+    "the clock is the frame number) from T to T (ticks, \"12b\" or \"4.5s\"; default the whole\n"
+    "show) at the layout size or WxH. OUT is a folder for frame_000000.png ..., or a video\n"
+    "file ending in .mp4 or .webm (needs ffmpeg) with the music muxed in: --music FILE, else\n"
+    "the document's music file beside the show.\n";
+
+int fail(const std::string& reason)
+{
+  std::fprintf(stderr, "kvtool: %s\n", reason.c_str());
+  return 1;
+}
+
+bool ends_with(const std::string& text, const std::string& suffix)
+{
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string shell_quote(const std::string& text)
+{
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+bool program_exists(const char* name)
+{
+  const char* path = std::getenv("PATH");
+  std::string paths = path ? path : "/usr/bin:/bin";
+  size_t begin = 0;
+  while (begin <= paths.size()) {
+    size_t end = paths.find(':', begin);
+    if (end == std::string::npos)
+      end = paths.size();
+    std::string candidate = paths.substr(begin, end - begin) + "/" + name;
+    if (end > begin && access(candidate.c_str(), X_OK) == 0)
+      return true;
+    begin = end + 1;
+  }
+  return false;
+}
+
+void progress(int done, int total)
+{
+  if (!isatty(2) || total <= 0)
+    return;
+  const int width = 40;
+  int filled = static_cast<int>(static_cast<long long>(done) * width / total);
+  std::fprintf(stderr, "\r[%s%s] %3d%% frame %d/%d", std::string(filled, '#').c_str(),
+               std::string(width - filled, ' ').c_str(), static_cast<int>(100LL * done / total), done, total);
+  if (done == total)
+    std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+} // namespace
+
+int command_render(int argc, char** argv)
+{
+  CommandLineC options({"output", "size", "fps", "from", "to", "music", "data"}, {"help"},
+                       {{'o', "output"}, {'h', "help"}});
+  if (!options.parse(argc, argv, 2)) {
+    std::fprintf(stderr, "kvtool: %s\n%s", options.get_error().c_str(), RENDER_HELP);
+    return 2;
+  }
+  if (options.has("help")) {
+    std::fputs(RENDER_HELP, stdout);
+    return 0;
+  }
+  if (options.positional().size() != 1 || !options.has("output")) {
+    std::fprintf(stderr, "kvtool: render needs one show and -o OUT\n%s", RENDER_HELP);
+    return 2;
+  }
+  const std::string show = options.positional()[0];
+  const std::string output = options.get("output");
+  const bool video = ends_with(output, ".mp4") || ends_with(output, ".webm");
+  if (video && !program_exists("ffmpeg"))
+    return fail("writing " + output + " needs ffmpeg, which is not installed (render to a folder of PNG frames instead)");
+
+  int fps = 30;
+  if (options.has("fps")) {
+    char* end = nullptr;
+    long value = std::strtol(options.get("fps").c_str(), &end, 10);
+    if (!end || *end || value < 1 || value > 1000)
+      return fail("--fps must be a whole number from 1 to 1000");
+    fps = static_cast<int>(value);
+  }
+
+  // Offscreen unless the caller chose a video driver.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ToolSessionC session(options.get("data", "data"));
+  std::vector<std::string> load_errors;
+  std::string error;
+  if (!load_show(session, show, load_errors, error))
+    return fail(error);
+  CompositionC* composition = session.get_player().get_composition();
+  const ShowTempo tempo{composition->get_beats_per_minute(), composition->get_beat_divisions()};
+
+  int width = composition->get_layout_width();
+  int height = composition->get_layout_height();
+  if (options.has("size")) {
+    unsigned w = 0;
+    unsigned h = 0;
+    char extra = 0;
+    if (std::sscanf(options.get("size").c_str(), "%ux%u%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 ||
+        h > 16384)
+      return fail("--size must be WIDTHxHEIGHT, for example 640x480");
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+  }
+  int from = 0;
+  int to = composition->get_end_time();
+  if (options.has("from") && !parse_show_time(nlohmann::json(options.get("from")), tempo, from, error))
+    return fail("--from: " + error);
+  if (options.has("to") && !parse_show_time(nlohmann::json(options.get("to")), tempo, to, error))
+    return fail("--to: " + error);
+  if (to <= from)
+    return fail("nothing to render: the end time is not after the start time");
+
+  // Frame i shows tick from + i x ticks a frame; the last frame starts before `to`.
+  const double ticks_per_frame = tempo.ticks_per_second() / fps;
+  const int frames = static_cast<int>(std::ceil((to - from) / ticks_per_frame - 1e-9));
+
+  FrameRendererC renderer;
+  if (!renderer.open(session.get_player(), width, height, error))
+    return fail(error);
+
+  FILE* pipe = nullptr;
+  if (video) {
+    std::string music = options.get("music");
+    if (music.empty() && !session.get_player().get_music_file().empty()) {
+      std::filesystem::path beside = std::filesystem::path(show).parent_path() / session.get_player().get_music_file();
+      std::error_code ignored;
+      if (std::filesystem::is_regular_file(beside, ignored))
+        music = beside.string();
+      else
+        std::fprintf(stderr, "kvtool: warning: music file %s not found; the video has no sound\n", beside.c_str());
+    }
+    const bool webm = ends_with(output, ".webm");
+    char head[256];
+    std::snprintf(head, sizeof(head), "ffmpeg -y -loglevel error -f rawvideo -pix_fmt rgba -s %dx%d -r %d -i -",
+                  width, height, fps);
+    std::string command = head;
+    if (!music.empty()) {
+      char start[64];
+      std::snprintf(start, sizeof(start), " -ss %.6f", from / tempo.ticks_per_second());
+      command += std::string(start) + " -i " + shell_quote(music) + " -map 0:v -map 1:a -af apad -shortest";
+      command += webm ? " -c:a libopus" : " -c:a aac";
+    }
+    command += " -vf vflip";
+    command += webm ? " -c:v libvpx-vp9 -b:v 0 -crf 32" : " -c:v libx264 -pix_fmt yuv420p";
+    command += " " + shell_quote(output);
+    pipe = popen(command.c_str(), "w");
+    if (!pipe)
+      return fail("could not start ffmpeg");
+  } else {
+    std::error_code failed;
+    std::filesystem::create_directories(output, failed);
+    if (failed || !std::filesystem::is_directory(output))
+      return fail(output + ": cannot create the frame folder");
+  }
+
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < frames; ++i) {
+    const int t = from + static_cast<int>(std::floor(i * ticks_per_frame));
+    renderer.draw(t, &pixels);
+    if (pipe) {
+      if (std::fwrite(pixels.data(), 1, pixels.size(), pipe) != pixels.size()) {
+        pclose(pipe);
+        return fail("ffmpeg stopped taking frames");
+      }
+    } else {
+      char name[32];
+      std::snprintf(name, sizeof(name), "frame_%06d.png", i);
+      const std::string path = (std::filesystem::path(output) / name).string();
+      if (!write_png_file(path, width, height, pixels.data()))
+        return fail(path + ": cannot write the frame");
+    }
+    progress(i + 1, frames);
+  }
+  if (pipe) {
+    int status = pclose(pipe);
+    if (status != 0)
+      return fail("ffmpeg failed to write " + output);
+  }
+  std::printf("%d frames at %d fps (%d x %d) written to %s\n", frames, fps, width, height, output.c_str());
+  return 0;
+}

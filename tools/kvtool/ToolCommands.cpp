@@ -1,0 +1,285 @@
+#include "ToolCommands.h"
+
+#include "ChunkReaderC.h"
+#include "ClassDescC.h"
+#include "ClassLookup.h"
+#include "CommandLineC.h"
+#include "CompositionC.h"
+#include "DescriptionBuilderC.h"
+#include "DescriptionDumperC.h"
+#include "DocumentInfoC.h"
+#include "DocumentWriterC.h"
+#include "ImportableBaseC.h"
+#include "ShowDocumentC.h"
+#include "ToolSessionC.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+const char* const MAIN_HELP =
+    "usage: kvtool COMMAND [options] ...\n"
+    "\n"
+    "Commands:\n"
+    "  build SHOW.json -o SHOW.dmo   build a document from a show description\n"
+    "  dump SHOW.dmo [-o SHOW.json]  describe a document (imported files are written next to it)\n"
+    "  info SHOW.dmo [--chunks]      what a document holds\n"
+    "  import FILE [--as CLASS]      import one file and print the importer's information\n"
+    "  play SHOW [--music FILE]      preview window; rebuilds when files change\n"
+    "  render SHOW -o OUT            render frames offscreen to PNG files or a video\n"
+    "\n"
+    "Every command takes --data DIR (the plug-in folder, default \"data\") and --help.\n";
+
+int fail(const std::string& reason)
+{
+  std::fprintf(stderr, "kvtool: %s\n", reason.c_str());
+  return 1;
+}
+
+int usage(const std::string& reason, const char* help)
+{
+  std::fprintf(stderr, "kvtool: %s\n%s", reason.c_str(), help);
+  return 2;
+}
+
+std::string load_result_text(int result)
+{
+  switch (result) {
+  case READ_END_OF_DATA: return "the document holds no chunks (result 2)";
+  case READ_NOT_OPEN: return "no data, or no graphics device could be provided (result 3)";
+  case READ_SHORT: return "the document is damaged or names a class that is not registered (result 5)";
+  case READ_WRONG_SIGNATURE: return "the file is not a document (wrong signature, result 6)";
+  default: return "the document could not be loaded (result " + std::to_string(result) + ")";
+  }
+}
+
+int command_build(int argc, char** argv)
+{
+  static const char* help =
+      "usage: kvtool build SHOW.json -o SHOW.dmo [--data DIR]\n"
+      "Builds a document from a show description (JSON; comments allowed). Times are ticks,\n"
+      "beats (\"12b\") or seconds (\"4.5s\"). Imported files are read relative to the\n"
+      "description and stored under the names written in it.\n";
+  CommandLineC options({"output", "data"}, {"help"}, {{'o', "output"}, {'h', "help"}});
+  if (!options.parse(argc, argv, 2))
+    return usage(options.get_error(), help);
+  if (options.has("help")) {
+    std::fputs(help, stdout);
+    return 0;
+  }
+  if (options.positional().size() != 1 || !options.has("output"))
+    return usage("build needs one description and -o OUTPUT", help);
+  ToolSessionC session(options.get("data", "data"));
+  ShowDocumentC document;
+  DescriptionBuilderC builder(session.get_registry());
+  if (!builder.build_file(options.positional()[0], document))
+    return fail(builder.get_error());
+  int result = DocumentWriterC::write_file(document, options.get("output"));
+  if (result != 0)
+    return fail(options.get("output") + ": the document could not be written (result " + std::to_string(result) + ")");
+  return 0;
+}
+
+int command_dump(int argc, char** argv)
+{
+  static const char* help =
+      "usage: kvtool dump SHOW.dmo [-o SHOW.json] [--data DIR]\n"
+      "Describes a document in the form `kvtool build` reads. Imported image files are\n"
+      "written next to the description (the output's folder, or the current folder).\n";
+  CommandLineC options({"output", "data"}, {"help"}, {{'o', "output"}, {'h', "help"}});
+  if (!options.parse(argc, argv, 2))
+    return usage(options.get_error(), help);
+  if (options.has("help")) {
+    std::fputs(help, stdout);
+    return 0;
+  }
+  if (options.positional().size() != 1)
+    return usage("dump needs one document", help);
+  ToolSessionC session(options.get("data", "data"));
+  std::vector<std::string> load_errors;
+  std::string error;
+  if (!load_show(session, options.positional()[0], load_errors, error))
+    return fail(error);
+  for (const std::string& text : load_errors)
+    std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
+  const std::string output = options.get("output");
+  std::filesystem::path out_path(output.empty() ? "show.json" : output);
+  std::string directory = out_path.parent_path().empty() ? "." : out_path.parent_path().string();
+  std::string stem = out_path.stem().string();
+  DemoPlayerC& player = session.get_player();
+  DescriptionDumperC dumper(session.get_registry());
+  nlohmann::json description;
+  if (!dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
+                   player.get_composition(), directory, stem, description))
+    return fail(dumper.get_error());
+  for (const std::string& text : dumper.get_warnings())
+    std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
+  const std::string text = description.dump(2) + "\n";
+  if (output.empty()) {
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  if (!write_whole_file(output, text.data(), text.size()))
+    return fail(output + ": cannot write the description");
+  return 0;
+}
+
+int command_info(int argc, char** argv)
+{
+  static const char* help =
+      "usage: kvtool info SHOW.dmo [--chunks] [--data DIR]\n"
+      "Prints the composition settings, layers with spans in ticks and seconds, effects,\n"
+      "imports with their information strings and the loader's errors. --chunks prints the\n"
+      "chunk tree with ids, versions and sizes instead.\n";
+  CommandLineC options({"data"}, {"help", "chunks"}, {{'h', "help"}});
+  if (!options.parse(argc, argv, 2))
+    return usage(options.get_error(), help);
+  if (options.has("help")) {
+    std::fputs(help, stdout);
+    return 0;
+  }
+  if (options.positional().size() != 1)
+    return usage("info needs one document", help);
+  const std::string path = options.positional()[0];
+  if (options.has("chunks")) {
+    std::vector<uint8_t> data;
+    if (!read_whole_file(path, data))
+      return fail(path + ": cannot read the file");
+    if (data.size() < static_cast<size_t>(DOCUMENT_SIGNATURE_LENGTH) ||
+        std::string(data.begin(), data.begin() + DOCUMENT_SIGNATURE_LENGTH) != DOCUMENT_SIGNATURE)
+      return fail(path + ": not a document (wrong signature)");
+    std::fputs(DocumentInfoC::chunk_tree(data, DOCUMENT_SIGNATURE_LENGTH).c_str(), stdout);
+    return 0;
+  }
+  ToolSessionC session(options.get("data", "data"));
+  std::vector<std::string> load_errors;
+  std::string error;
+  const bool loaded = load_show(session, path, load_errors, error);
+  DemoPlayerC& player = session.get_player();
+  std::fputs(DocumentInfoC::describe(player.get_music_file(), player.get_device_set(), player.get_import_list(),
+                                     player.get_composition(), load_errors)
+                 .c_str(),
+             stdout);
+  if (!loaded)
+    return fail(error);
+  return 0;
+}
+
+int command_import(int argc, char** argv)
+{
+  static const char* help =
+      "usage: kvtool import FILE [--as CLASS] [--data DIR]\n"
+      "Imports one file through the importer registered for its extension (or the class\n"
+      "named with --as) and prints the importer's information string.\n";
+  CommandLineC options({"as", "data"}, {"help"}, {{'h', "help"}});
+  if (!options.parse(argc, argv, 2))
+    return usage(options.get_error(), help);
+  if (options.has("help")) {
+    std::fputs(help, stdout);
+    return 0;
+  }
+  if (options.positional().size() != 1)
+    return usage("import needs one file", help);
+  const std::string file = options.positional()[0];
+  ToolSessionC session(options.get("data", "data"));
+  PluginClass::ClassDescC* descriptor = nullptr;
+  if (options.has("as")) {
+    std::string error;
+    descriptor = find_class(session.get_registry(), nlohmann::json(options.get("as")), error);
+    if (!descriptor)
+      return fail(error);
+  } else {
+    descriptor = find_importer_for_file(session.get_registry(), file);
+    if (!descriptor)
+      return fail(file + ": no importer is registered for this extension (name one with --as)");
+  }
+  if (!class_type_is_importable(descriptor->get_class_type()))
+    return fail(std::string("class \"") + trim_text(descriptor->get_name()) + "\" is not an importer");
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(file, ignored))
+    return fail(file + ": file not found");
+  ObjectRootC* object = descriptor->create_instance();
+  if (!object)
+    return fail("the importer could not be created");
+  ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
+  bool ok = importable->load_file(file.c_str(), nullptr);
+  std::string info = importable->get_info() ? importable->get_info() : "";
+  std::string class_name = importable->get_class_name() ? importable->get_class_name() : "";
+  importable->release();
+  if (!ok)
+    return fail(file + ": importer \"" + trim_text(class_name) + "\" could not read the file" +
+                (info.empty() ? "" : " (" + info + ")"));
+  std::printf("%s: %s\n", trim_text(class_name).c_str(), info.c_str());
+  return 0;
+}
+
+} // namespace
+
+bool is_description_file(const std::string& path)
+{
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".json" || extension == ".jsonc";
+}
+
+bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::string>& load_errors,
+               std::string& error, std::vector<std::string>* dependencies)
+{
+  std::vector<uint8_t> data;
+  if (is_description_file(path)) {
+    ShowDocumentC document;
+    DescriptionBuilderC builder(session.get_registry());
+    bool built = builder.build_file(path, document);
+    if (dependencies)
+      *dependencies = builder.get_dependencies();
+    if (!built) {
+      error = builder.get_error();
+      return false;
+    }
+    int result = DocumentWriterC::write_memory(document, data);
+    if (result != 0) {
+      error = path + ": the document could not be stored (result " + std::to_string(result) + ")";
+      return false;
+    }
+  } else {
+    if (dependencies)
+      dependencies->assign(1, path);
+    if (!read_whole_file(path, data)) {
+      error = path + ": cannot read the file";
+      return false;
+    }
+  }
+  int result = session.load(data, load_errors);
+  if (result != 0) {
+    error = path + ": " + load_result_text(result) + (load_errors.empty() ? "" : ": " + load_errors.front());
+    return false;
+  }
+  return true;
+}
+
+int kvtool_main(int argc, char** argv)
+{
+  if (argc < 2)
+    return usage("no command given", MAIN_HELP);
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(MAIN_HELP, stdout);
+    return 0;
+  }
+  if (command == "build")
+    return command_build(argc, argv);
+  if (command == "dump")
+    return command_dump(argc, argv);
+  if (command == "info")
+    return command_info(argc, argv);
+  if (command == "import")
+    return command_import(argc, argv);
+  if (command == "render")
+    return command_render(argc, argv);
+  if (command == "play")
+    return command_play(argc, argv);
+  return usage("unknown command \"" + command + "\"", MAIN_HELP);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The kvtool commands: build, dump, info, import, render and play. Each answers the
+// process exit code: 0 on success, 1 with a one-line reason on standard error on failure,
+// 2 for a usage error.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ToolSessionC;
+
+int kvtool_main(int argc, char** argv);
+int command_render(int argc, char** argv);
+int command_play(int argc, char** argv);
+
+// Reads a show into the session's player: a document as it is, a description (".json")
+// built in memory first. False with a one-line reason; `load_errors` receives the
+// loader's texts. `dependencies` (if given) receives the files a description reads.
+bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::string>& load_errors,
+               std::string& error, std::vector<std::string>* dependencies = nullptr);
+bool is_description_file(const std::string& path);

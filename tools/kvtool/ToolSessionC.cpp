@@ -1,0 +1,58 @@
+#include "ToolSessionC.h"
+
+#include "BuiltinClasses.h"
+#include "ChunkReaderC.h"
+
+#include <cstdio>
+
+ToolSessionC::ToolSessionC(const std::string& plugin_directory)
+{
+  register_builtin_classes(m_player.get_registry());
+  m_player.get_registry().load_plugins(plugin_directory.c_str());
+  m_player.init(nullptr, false);
+}
+
+int ToolSessionC::load(const std::vector<uint8_t>& data, std::vector<std::string>& errors)
+{
+  errors.clear();
+  // A load without data releases the current document and nothing else.
+  m_player.load_from_memory(nullptr, 0);
+  if (data.empty())
+    return READ_NOT_OPEN;
+  ChunkReaderC reader(&m_player.get_registry());
+  int result = reader.open_memory(data.data(), static_cast<int>(data.size()), DOCUMENT_SIGNATURE,
+                                  DOCUMENT_SIGNATURE_LENGTH);
+  if (result != READ_OK)
+    return reader.get_error() ? reader.get_error() : result;
+  result = m_player.load_document(&reader);
+  for (int i = 0; i < reader.get_error_count(); ++i)
+    errors.push_back(reader.get_error_text(i));
+  return result == READ_NO_CHUNK ? READ_OK : result;
+}
+
+bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data)
+{
+  data.clear();
+  FILE* file = std::fopen(file_name.c_str(), "rb");
+  if (!file)
+    return false;
+  bool ok = true;
+  uint8_t buffer[65536];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+    data.insert(data.end(), buffer, buffer + count);
+  if (std::ferror(file))
+    ok = false;
+  std::fclose(file);
+  return ok;
+}
+
+bool write_whole_file(const std::string& file_name, const void* data, size_t size)
+{
+  FILE* file = std::fopen(file_name.c_str(), "wb");
+  if (!file)
+    return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+  ok = (std::fclose(file) == 0) && ok;
+  return ok;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// ToolSessionC: what every kvtool command runs on. It holds the player object with exactly
+// the classes the player sees (the program's built-in classes in the launcher's order, the
+// plug-in modules of the data directory, then the player's own nested-scene classes) and
+// reads documents with the player's loader.
+//
+// Ownership: owns the player, which owns the registry, the loaded document and its device
+// set; plug-in modules stay loaded until the session ends.
+// Failure: load answers the loader's result code (READ_*) and collects the reader's error
+// texts; nothing is shown in a message box by kvtool itself.
+#include "DemoPlayerC.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ToolSessionC {
+public:
+  explicit ToolSessionC(const std::string& plugin_directory = "data");
+  ToolSessionC(const ToolSessionC&) = delete;
+  ToolSessionC& operator=(const ToolSessionC&) = delete;
+
+  ClassRegistryC& get_registry() { return m_player.get_registry(); }
+  DemoPlayerC& get_player() { return m_player; }
+
+  // Reads a document from memory into the player, releasing the one loaded before.
+  // 0 on success, else the loader's or reader's result code; `errors` receives the texts
+  // the loader collected (also on success: unresolved references, missing effects).
+  int load(const std::vector<uint8_t>& data, std::vector<std::string>& errors);
+
+private:
+  DemoPlayerC m_player;
+};
+
+// Reads a whole file; false when it cannot be opened or read.
+bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data);
+// Writes a whole file; false on failure.
+bool write_whole_file(const std::string& file_name, const void* data, size_t size);

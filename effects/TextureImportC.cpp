@@ -222,6 +222,14 @@ void TextureImportC::bind_texture(GraphicsDriverC* device, int flags)
       glBindTexture(GL_TEXTURE_2D, 0);
       return;
     }
+    // Fitted without a context, the image may exceed what this GL accepts.
+    const int limit = get_max_texture_size();
+    if (m_raw.width > limit || m_raw.height > limit) {
+      if (!refit(limit)) {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return;
+      }
+    }
 
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -360,6 +368,22 @@ void TextureImportC::delete_texture()
     glDeleteTextures(1, &name);
     m_texture = 0;
   }
+}
+
+bool TextureImportC::refit(int limit)
+{
+  const int tw = texture_safe_size(m_raw.width, limit);
+  const int th = texture_safe_size(m_raw.height, limit);
+  const size_t size = static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(m_pixel_bytes);
+  uint8_t* fitted = static_cast<uint8_t*>(std::malloc(size));
+  if (!fitted)
+    return false;
+  resample_nearest(m_pixel_bytes, m_raw.data, m_raw.width, m_raw.height, fitted, tw, th);
+  std::free(m_raw.data);
+  m_raw.data = fitted;
+  m_raw.width = tw;
+  m_raw.height = th;
+  return true;
 }
 
 bool TextureImportC::fit_image(const RawImageC& decoded, int bytes_per_pixel)

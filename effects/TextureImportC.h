@@ -88,6 +88,8 @@ protected:
   // Takes a decoded image (owned from now on), records the source size and fits it to the
   // texture size with bytes_per_pixel bytes per pixel. False when the memory runs out.
   bool fit_image(const RawImageC& decoded, int bytes_per_pixel);
+  // Reduces the fitted image to the given largest edge. False when the memory runs out.
+  bool refit(int limit);
 
   std::string m_file_name;
   uint8_t* m_file_data = nullptr;

@@ -32,9 +32,11 @@ int get_max_texture_size()
 {
   if (g_max_texture_size > 0)
     return g_max_texture_size;
-  // Without a current context GL calls are no-ops; glGetString answers null then.
+  // Without a current context GL calls are no-ops; glGetString answers null then. Documents
+  // are loaded before the device's context exists, so the answer is a size every current
+  // GL supports, and the texture is reduced at creation if the real limit is smaller.
   if (glGetString(GL_VERSION) == nullptr)
-    return 256;
+    return MAX_TEXTURE_SIZE_WITHOUT_CONTEXT;
   GLint reported = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &reported);
   g_max_texture_size = reported > 0 ? reported : 256;

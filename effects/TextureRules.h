@@ -45,9 +45,12 @@ typedef int (*PixelAlphaFunction)(int r, int g, int b);
 // The system's only per-pixel alpha function: every pixel opaque.
 int opaque_pixel_alpha(int r, int g, int b);
 
+// The largest texture edge assumed while no GL context is current.
+const int MAX_TEXTURE_SIZE_WITHOUT_CONTEXT = 8192;
+
 // The largest texture edge: GL_MAX_TEXTURE_SIZE, asked once while a GL context is current
-// (a reported 0 counts as 256). Without a current context the answer is 256 and the
-// question is asked again next time.
+// (a reported 0 counts as 256). Without a current context the answer is
+// MAX_TEXTURE_SIZE_WITHOUT_CONTEXT and the GL is asked again next time.
 int get_max_texture_size();
 // Replaces the limit (tests; a value <= 0 makes the next call ask the GL again).
 void set_max_texture_size(int size);

@@ -19,10 +19,12 @@ TEST(TextureRules, SafeSizeIsTheNextPowerOfTwoUpToTheLimit)
     EXPECT_EQ(texture_safe_size(c.n, c.max), c.expected) << c.n << " with limit " << c.max;
 }
 
-TEST(TextureRules, LimitWithoutContextIs256AndCanBeSet)
+TEST(TextureRules, LimitWithoutContextIsAssumedAndCanBeSet)
 {
   set_max_texture_size(0);
-  EXPECT_EQ(get_max_texture_size(), 256); // no GL context is current in this test
+  // No GL context is current in this test: a size every current GL supports.
+  EXPECT_EQ(get_max_texture_size(), MAX_TEXTURE_SIZE_WITHOUT_CONTEXT);
+  set_max_texture_size(256);
   EXPECT_EQ(texture_safe_size(300), 256);
   EXPECT_EQ(texture_safe_size(100), 128);
   set_max_texture_size(1024);

@@ -126,6 +126,22 @@ TEST_F(TextureUpload, LimitComesFromTheGL)
   EXPECT_EQ(jpg.get_width(), 640.0f);
 }
 
+TEST_F(TextureUpload, ImageFittedBeyondTheGLLimitIsReducedAtCreation)
+{
+  // Decoded as if without a context that assumed a larger limit than the GL's.
+  set_max_texture_size(1024);
+  JpgImportC jpg;
+  ASSERT_EQ(load_jpg(jpg, encode_jpeg(640, 480, pattern_rgb(640, 480)), jpg_settings(0, -1)), 0);
+  ASSERT_EQ(jpg.get_texture_width(), 1024);
+  set_max_texture_size(256);
+  jpg.bind_texture(s_device, 0);
+  set_max_texture_size(0);
+  EXPECT_EQ(level_parameter(0, GL_TEXTURE_WIDTH), 256);
+  EXPECT_EQ(level_parameter(0, GL_TEXTURE_HEIGHT), 256);
+  EXPECT_EQ(jpg.get_texture_width(), 256);
+  EXPECT_EQ(jpg.get_width(), 640.0f);
+}
+
 TEST_F(TextureUpload, FlagsChooseFiltersAndWrapping)
 {
   PngImportC png;

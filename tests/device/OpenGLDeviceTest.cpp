@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -293,4 +294,61 @@ TEST(OpenGLDevice, ConfigureShowsTheDriverStrings)
   EXPECT_NE(text.find("\n\nRENDERER:\n"), std::string::npos);
   EXPECT_NE(text.find("\n\nEXTENSIONS:\n"), std::string::npos);
   device->release();
+}
+
+namespace {
+
+void record_message(void* context, const WindowMessage& message)
+{
+  static_cast<std::vector<WindowMessage>*>(context)->push_back(message);
+}
+
+} // namespace
+
+TEST(OpenGLDevice, ChildWindowKeepsItsScaleAndPassesInputToItsParent)
+{
+  use_offscreen_video();
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* parent = SDL_CreateWindow("editor", 0, 0, 900, 700, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(parent, nullptr) << SDL_GetError();
+  std::vector<WindowMessage> parent_messages;
+  register_window_handler(parent, record_message, &parent_messages);
+
+  OpenGLDeviceC device;
+  OpenGLViewportC* viewport = device.get_viewport();
+  viewport->set_layout_box(Box2C(Vec2C(0, 0), Vec2C(640, 480)));
+  viewport->set_view_box(Box2C(Vec2C(0, 0), Vec2C(640, 480)));
+  ASSERT_TRUE(device.init(nullptr, parent, 5, 1, 0, 0, 0, nullptr)) << SDL_GetError();
+  device.set_size(0, 0, 640, 480);
+  EXPECT_TRUE(viewport->get_view_box() == Box2C(Vec2C(0, 0), Vec2C(640, 480)));
+  // Growing by (160, 120) pixels shows 80 and 60 more units on each side.
+  device.set_size(0, 0, 800, 600);
+  EXPECT_TRUE(viewport->get_view_box() == Box2C(Vec2C(-80, -60), Vec2C(720, 540)));
+  EXPECT_EQ(viewport->get_width(), 800);
+
+  SDL_Window* child = static_cast<SDL_Window*>(device.get_hwnd());
+  push_event(escape_key(child));
+  push_event(close_window(child));
+  EXPECT_EQ(drain_quit_requests(child), 0);
+  WindowMessage m;
+  ASSERT_TRUE(peek_window_message(parent, m));
+  EXPECT_EQ(m.code, SDL_KEYDOWN);
+  EXPECT_EQ(m.detail, SDLK_ESCAPE);
+  EXPECT_EQ(device.get_hwnd(), child);
+
+  device.destroy();
+  unregister_window_handler(parent);
+  SDL_DestroyWindow(parent);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(OpenGLDevice, OwnChildWindowHandlesClosing)
+{
+  use_offscreen_video();
+  OpenGLDeviceC device;
+  ASSERT_TRUE(device.init(nullptr, nullptr, 5, 4, 0, 0, 0, nullptr)) << SDL_GetError();
+  SDL_Window* window = static_cast<SDL_Window*>(device.get_hwnd());
+  drain_quit_requests(window);
+  push_event(close_window(window));
+  EXPECT_EQ(drain_quit_requests(window), 1);
 }

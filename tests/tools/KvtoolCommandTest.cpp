@@ -1,0 +1,221 @@
+// The kvtool program: exit codes and one-line reasons, and `render` of a two-second show to
+// PNG frames on the real OpenGL device (SDL's offscreen driver), checked on the pixels the
+// description determines. Also an in-process render of an X-Image at a known place.
+#include "BuiltinClasses.h"
+#include "ClassLookup.h"
+#include "FrameRendererC.h"
+#include "ShowFixtures.h"
+#include "TempDir.h"
+#include "ToolCommands.h"
+#include "ToolSessionC.h"
+#include "XImageEffectC.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+ToolRun run_kvtool(const std::string& arguments, const std::string& directory)
+{
+  TempDir capture;
+  std::string command = "cd '" + directory + "' && '" KVTOOL_PROGRAM "' " + arguments + " >'" + capture.file("out") +
+                        "' 2>'" + capture.file("err") + "'";
+  int status = std::system(command.c_str());
+  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
+  std::vector<uint8_t> bytes;
+  if (read_whole_file(capture.file("out"), bytes))
+    run.out.assign(bytes.begin(), bytes.end());
+  if (read_whole_file(capture.file("err"), bytes))
+    run.err.assign(bytes.begin(), bytes.end());
+  return run;
+}
+
+// Reads a PNG as RGBA rows from the top down.
+bool read_png(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba)
+{
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return false;
+  image.format = PNG_FORMAT_RGBA;
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  rgba.assign(PNG_IMAGE_SIZE(image), 0);
+  bool ok = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+void expect_pixel(const std::vector<uint8_t>& rgba, int width, int x, int y, int r, int g, int b)
+{
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+  EXPECT_NEAR(r, p[0], 2) << "at " << x << "," << y;
+  EXPECT_NEAR(g, p[1], 2) << "at " << x << "," << y;
+  EXPECT_NEAR(b, p[2], 2) << "at " << x << "," << y;
+}
+
+} // namespace
+
+TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
+{
+  TempDir dir;
+  write_text_file(dir.file("bad.json"), R"({"composition": {"layers": [{"effects": [{"class": "Nope"}]}]}})");
+  write_text_file(dir.file("junk.dmo"), "not a document at all");
+  struct Case {
+    std::string arguments;
+    int code;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"build bad.json -o out.dmo", 1, "kvtool: bad.json: /composition/layers/0/effects/0/class: unknown class \"Nope\"\n"},
+      {"build missing.json -o out.dmo", 1, "kvtool: missing.json: cannot read the file\n"},
+      {"info junk.dmo", 1, "kvtool: junk.dmo: the file is not a document (wrong signature, result 6)\n"},
+      {"info --chunks junk.dmo", 1, "kvtool: junk.dmo: not a document (wrong signature)\n"},
+      {"import nothing.png", 1, "kvtool: nothing.png: file not found\n"},
+      {"import bad.json", 1, "kvtool: bad.json: no importer is registered for this extension (name one with --as)\n"},
+      {"frobnicate", 2, "kvtool: unknown command \"frobnicate\"\n"},
+      {"build bad.json", 2, "kvtool: build needs one description and -o OUTPUT\n"},
+      {"render bad.json -o frames --fps 0", 1, "kvtool: --fps must be a whole number from 1 to 1000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ToolRun run = run_kvtool(c.arguments, dir.path());
+    EXPECT_EQ(c.code, run.code);
+    EXPECT_EQ(0u, run.err.find(c.reason)) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.dmo")));
+  for (const char* command : {"build", "dump", "info", "import", "render", "play"}) {
+    ToolRun help = run_kvtool(std::string(command) + " --help", dir.path());
+    EXPECT_EQ(0, help.code) << command;
+    EXPECT_EQ(0u, help.out.find(std::string("usage: kvtool ") + command)) << help.out;
+  }
+}
+
+TEST(KvtoolCommand, BuildInfoImportAndDumpFromTheCommandLine)
+{
+  TempDir dir;
+  ASSERT_TRUE(write_solid_png(dir.file("red.png"), 8, 8, 255, 0, 0));
+  write_text_file(dir.file("show.json"),
+                  R"({"music": "m.mp3", "imports": ["red.png"], "composition": {"name": "CLI", "end": "4s"}})");
+  ToolRun build = run_kvtool("build show.json -o show.dmo", dir.path());
+  ASSERT_EQ(0, build.code) << build.err;
+  ToolRun info = run_kvtool("info show.dmo", dir.path());
+  EXPECT_EQ(0, info.code) << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("Composition \"CLI\"")) << info.out;
+  EXPECT_NE(std::string::npos, info.out.find("end 8192 (4.000s)")) << info.out;
+  ToolRun chunks = run_kvtool("info show.dmo --chunks", dir.path());
+  EXPECT_EQ(0, chunks.code);
+  EXPECT_NE(std::string::npos, chunks.out.find("0x5000 v0x10001 size 42")) << chunks.out;
+  ToolRun import = run_kvtool("import red.png", dir.path());
+  EXPECT_EQ(0, import.code) << import.err;
+  EXPECT_EQ(0u, import.out.find("PNG Image: RGB")) << import.out;
+
+  std::filesystem::create_directory(dir.file("again"));
+  ToolRun dump = run_kvtool("dump show.dmo -o again/show.json", dir.path());
+  ASSERT_EQ(0, dump.code) << dump.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("again/red.png")));
+  ToolRun rebuild = run_kvtool("build again/show.json -o again.dmo", dir.path());
+  ASSERT_EQ(0, rebuild.code) << rebuild.err;
+  std::vector<uint8_t> first, second;
+  ASSERT_TRUE(read_whole_file(dir.file("show.dmo"), first));
+  ASSERT_TRUE(read_whole_file(dir.file("again.dmo"), second));
+  EXPECT_EQ(first, second);
+}
+
+TEST(KvtoolCommand, RenderWritesFramesOfTheBackgroundAtTheFrameClock)
+{
+  TempDir dir;
+  write_text_file(dir.file("show.json"),
+                  R"({"composition": {"size": [64, 48], "end": "2s", "color": [1, 0.5, 0]}})");
+  ToolRun render = run_kvtool("render show.json --fps 5 -o frames", dir.path());
+  ASSERT_EQ(0, render.code) << render.err;
+  // Two seconds at 5 frames a second.
+  for (int i = 0; i < 10; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "frames/frame_%06d.png", i);
+    EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("frames/frame_000010.png")));
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(read_png(dir.file("frames/frame_000007.png"), width, height, rgba));
+  ASSERT_EQ(64, width);
+  ASSERT_EQ(48, height);
+  expect_pixel(rgba, width, 0, 0, 255, 128, 0);
+  expect_pixel(rgba, width, 63, 47, 255, 128, 0);
+
+  ToolRun sized = run_kvtool("render show.json --fps 2 --from 1s --size 32x16 -o small", dir.path());
+  ASSERT_EQ(0, sized.code) << sized.err;
+  ASSERT_TRUE(read_png(dir.file("small/frame_000001.png"), width, height, rgba));
+  EXPECT_EQ(32, width);
+  EXPECT_EQ(16, height);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("small/frame_000002.png")));
+}
+
+TEST(KvtoolCommand, RenderedImageAppearsWhereAndWhenTheDescriptionSays)
+{
+  ToolSessionC session("no-plugins-here");
+  if (!find_class_by_name(session.get_registry(), "X-Image"))
+    session.get_registry().register_class(get_x_image_desc());
+  TempDir dir;
+  ASSERT_TRUE(write_solid_png(dir.file("red.png"), 32, 32, 255, 0, 0));
+  write_text_file(dir.file("show.json"), R"({
+    "imports": ["red.png"],
+    "composition": {"size": [160, 120], "end": "2s", "color": [0, 0, 1],
+      "layers": [{"effects": [{"class": "X-Image", "span": ["1s", "2s"],
+        "gizmos": {"Transform": {"Position": [40, 30]}, "Render": {"Culling": 0}, "Attributes": {"Image Source": "red.png"}}}]}]}})");
+  std::vector<std::string> load_errors;
+  std::string error;
+  ASSERT_TRUE(load_show(session, dir.file("show.json"), load_errors, error)) << error;
+  FrameRendererC renderer;
+  ASSERT_TRUE(renderer.open(session.get_player(), 160, 120, error)) << error;
+
+  std::vector<uint8_t> rgba;
+  // Red pixels of the picture and their bounding box.
+  auto red_box = [&](int& count, int& x0, int& y0, int& x1, int& y1) {
+    count = 0;
+    x0 = y0 = 1 << 20;
+    x1 = y1 = -1;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * 160 + x) * 4];
+        if (p[0] > 200 && p[2] < 50) {
+          ++count;
+          x0 = std::min(x0, x);
+          y0 = std::min(y0, y);
+          x1 = std::max(x1, x);
+          y1 = std::max(y1, y);
+        }
+      }
+    }
+  };
+  int count, x0, y0, x1, y1;
+  // Before its span: only the background.
+  renderer.draw(1000, &rgba);
+  ASSERT_EQ(160u * 120u * 4u, rgba.size());
+  red_box(count, x0, y0, x1, y1);
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(255, rgba[2]);
+  // Inside it: a 32 x 32 red square centred on the position (40, 30) of the layout. The
+  // row order of the layout is the viewport's business: accept the square from either edge.
+  renderer.draw(3000, &rgba);
+  red_box(count, x0, y0, x1, y1);
+  EXPECT_EQ(32 * 32, count);
+  EXPECT_EQ(24, x0);
+  EXPECT_EQ(55, x1);
+  EXPECT_TRUE((y0 == 14 && y1 == 45) || (y0 == 74 && y1 == 105)) << y0 << ".." << y1;
+}

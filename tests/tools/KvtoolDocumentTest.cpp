@@ -1,0 +1,357 @@
+// kvtool's documents: descriptions built into documents, read back through the player's
+// real loader, described again and rebuilt byte for byte; errors that name the file, the
+// JSON path and the fault; and what `info` reports.
+#include "Base64.h"
+#include "ClassLookup.h"
+#include "CompositionC.h"
+#include "DescriptionBuilderC.h"
+#include "DescriptionDumperC.h"
+#include "DocumentInfoC.h"
+#include "DocumentWriterC.h"
+#include "EffectBaseC.h"
+#include "GizmoBaseC.h"
+#include "ImportHandleC.h"
+#include "ImportListC.h"
+#include "ImportableBaseC.h"
+#include "LayerTrackC.h"
+#include "ShowDocumentC.h"
+#include "ShowFixtures.h"
+#include "StoredPayload.h"
+#include "TempDir.h"
+#include "ToolSessionC.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ToolSessionC> make_session(bool with_test_classes = true)
+{
+  std::unique_ptr<ToolSessionC> session(new ToolSessionC("no-plugins-here"));
+  if (with_test_classes) {
+    session->get_registry().register_class(&all_kinds_desc());
+    session->get_registry().register_class(&test_effect_desc());
+    session->get_registry().register_class(&test_import_desc());
+  }
+  return session;
+}
+
+// Stored data of a test importable named `name`, as base64.
+std::string test_import_data(const std::string& name)
+{
+  TestImportC import;
+  import.name = name;
+  std::vector<uint8_t> chunks;
+  save_payload(&import, chunks);
+  return encode_base64(chunks.data(), chunks.size());
+}
+
+std::string every_kind_description(const std::string& blob_data)
+{
+  return R"({
+  // every parameter kind, keys of every flag, ranges, folders and images
+  "music": "tune.mp3",
+  "imports": [
+    {"folder": "Pictures", "items": [
+      {"file": "red.png", "settings": {"transparency": "stencil", "stencil": [255, 0, 0], "mipmap": "point",
+                                       "gamma": 1.5, "orientation": 1}},
+      {"folder": "Nested", "items": [{"file": "blue.png", "name": "blue"}]}
+    ]},
+    {"class": "Test Import", "name": "blob", "data": ")" +
+         blob_data + R"("}
+  ],
+  "composition": {
+    "name": "Main", "size": [320, 240], "tempo": 120, "divisions": 4, "end": "16b", "color": [0.1, 0.2, 0.3],
+    "labels": [{"time": "4b", "name": "drop"}, {"time": "1s", "name": "intro"}],
+    "layers": [
+      {"name": "Top", "flags": 21, "span": {"offset": "1b", "keys": [0, "4b", {"time": "6b", "flags": 2}, "8s"]},
+       "effects": [
+         {"class": "All Kinds", "name": "every kind", "flags": 37, "span": [0, "3.5s"],
+          "gizmos": {
+            "Values": {
+              "Mode": {"value": "Blink", "keys": [{"time": 0, "value": 0}, {"time": "1b", "value": "On", "flags": ["hold"]}]},
+              "Alpha": {"value": 0.5,
+                        "keys": [{"time": 0, "value": 0, "flags": ["smooth"], "tension": 0.25, "continuity": -0.5,
+                                  "bias": 0.75, "ease_in": 0.1, "ease_out": 0.2},
+                                 {"time": "2b", "value": 1, "flags": ["linear"]},
+                                 {"time": "4b", "value": 0.25, "flags": ["hold"]},
+                                 {"time": "5b", "value": 0.75, "flags": 0}],
+                        "start_range": "repeat", "end_range": "loop"},
+              "Position": [10, 20],
+              "Axis": {"value": [0, 1, 0], "keys": [{"time": "1b", "value": [1, 2, 3]}, {"time": "3b", "value": [3, 2, 1]}]},
+              "Tint": [1, 0.5, 0.25, 0.75],
+              "Caption": "hi there",
+              "Picture": {"value": "red.png", "offset": "1b", "scale": 0.5,
+                          "keys": [{"time": 0, "file": "red.png"},
+                                   {"time": "2b", "file": "blue", "offset": 100, "scale": 2}]}
+            },
+            "More": {"$flags": 65, "Speed": {"value": 3, "animated": true}}
+          }},
+         {"class": "Test Effect", "name": "second", "gizmos": {"Attributes": {"Value": 2.5, "File": "blob"}}}
+       ]},
+      {"name": "Bottom", "span": [], "effects": []}
+    ]
+  }
+})";
+}
+
+struct Fixture {
+  TempDir dir;
+  std::string description;
+  Fixture()
+  {
+    EXPECT_TRUE(write_solid_png(dir.file("red.png"), 8, 4, 255, 0, 0));
+    EXPECT_TRUE(write_solid_png(dir.file("blue.png"), 4, 4, 0, 0, 255));
+    description = dir.file("show.json");
+    write_text_file(description, every_kind_description(test_import_data("blob contents")));
+  }
+};
+
+std::vector<uint8_t> build_bytes(ToolSessionC& session, const std::string& path, std::string& error)
+{
+  ShowDocumentC document;
+  DescriptionBuilderC builder(session.get_registry());
+  std::vector<uint8_t> bytes;
+  if (!builder.build_file(path, document)) {
+    error = builder.get_error();
+    return bytes;
+  }
+  EXPECT_EQ(0, DocumentWriterC::write_memory(document, bytes));
+  return bytes;
+}
+
+} // namespace
+
+TEST(KvtoolDocument, DescriptionLoadsThroughThePlayersLoader)
+{
+  Fixture fixture;
+  auto session = make_session();
+  std::string error;
+  std::vector<uint8_t> bytes = build_bytes(*session, fixture.description, error);
+  ASSERT_FALSE(bytes.empty()) << error;
+
+  std::vector<std::string> load_errors;
+  ASSERT_EQ(0, session->load(bytes, load_errors));
+  EXPECT_TRUE(load_errors.empty()) << load_errors.front();
+  DemoPlayerC& player = session->get_player();
+  EXPECT_EQ("tune.mp3", player.get_music_file());
+  CompositionC* composition = player.get_composition();
+  ASSERT_NE(nullptr, composition);
+  EXPECT_STREQ("Main", composition->get_name());
+  EXPECT_EQ(320, composition->get_layout_width());
+  EXPECT_EQ(16 * 1024, composition->get_end_time());
+  ASSERT_EQ(2, composition->get_label_count());
+  EXPECT_EQ(2048, composition->get_label_time(0));
+  EXPECT_STREQ("intro", composition->get_label_name(0));
+
+  ASSERT_EQ(2, composition->get_layer_count());
+  LayerTrackC* top = composition->get_layer(0);
+  EXPECT_STREQ("Top", top->get_name());
+  EXPECT_EQ(21, top->get_flags());
+  EXPECT_EQ(1024, top->get_time_segment()->get_offset());
+  EXPECT_TRUE(top->get_time_segment()->is_active(1024));
+  EXPECT_FALSE(top->get_time_segment()->is_active(4 * 1024 + 10));
+  EXPECT_FALSE(composition->get_layer(1)->get_time_segment()->is_active(0));
+  ASSERT_EQ(2, top->get_effect_count());
+  ASSERT_EQ(CID_ALL_KINDS_EFFECT, top->get_effect(0)->get_class_id());
+  AllKindsEffectC* every = static_cast<AllKindsEffectC*>(top->get_effect(0));
+  EXPECT_STREQ("every kind", every->get_name());
+  EXPECT_EQ(37u, every->get_flags());
+  EXPECT_STREQ("second", top->get_effect(1)->get_name());
+
+  // Values as the effect reads them at a time.
+  EXPECT_EQ(1, static_cast<IntParameterC*>(every->parameter(0, 0))->get_value(1500));
+  EXPECT_FLOAT_EQ(1.0f, static_cast<FloatParameterC*>(every->parameter(0, 1))->get_value(2048));
+  EXPECT_FLOAT_EQ(0.25f, static_cast<FloatParameterC*>(every->parameter(0, 1))->get_value(4096 + 100));
+  Vec2C position = static_cast<Vector2ParameterC*>(every->parameter(0, 2))->get_value(0);
+  EXPECT_FLOAT_EQ(10.0f, position.x);
+  EXPECT_FLOAT_EQ(20.0f, position.y);
+  RgbaC tint = static_cast<ColorParameterC*>(every->parameter(0, 4))->get_value(0);
+  EXPECT_FLOAT_EQ(0.75f, tint.a);
+  EXPECT_STREQ("hi there", static_cast<TextParameterC*>(every->parameter(0, 5))->get_val(0, nullptr, 0));
+  FileParameterC* picture = static_cast<FileParameterC*>(every->parameter(0, 6));
+  ASSERT_NE(nullptr, picture->get_file(100));
+  EXPECT_STREQ("red.png", picture->get_file(100)->get_importable()->get_filename());
+  ASSERT_NE(nullptr, picture->get_file(3000));
+  EXPECT_STREQ("blue.png", picture->get_file(3000)->get_importable()->get_filename());
+  EXPECT_EQ(65u, every->get_gizmo(1)->get_flags());
+
+  // Imports: a folder with a nested folder, parents as entry numbers.
+  ImportListC* imports = player.get_import_list();
+  ASSERT_EQ(5, imports->get_handle_count());
+  EXPECT_TRUE(imports->get_handle(0)->get_flags() & IMPORT_FLAG_FOLDER);
+  EXPECT_EQ(0, imports->get_handle(1)->get_parent());
+  EXPECT_EQ(0, imports->get_handle(2)->get_parent());
+  EXPECT_EQ(2, imports->get_handle(3)->get_parent());
+  EXPECT_EQ(-1, imports->get_handle(4)->get_parent());
+  EXPECT_EQ("blob contents", static_cast<TestImportC*>(imports->get_handle(4)->get_importable())->name);
+  TestEffectC* second = static_cast<TestEffectC*>(top->get_effect(1));
+  EXPECT_EQ(imports->get_handle(4), second->file_parameter()->get_file(0));
+}
+
+TEST(KvtoolDocument, BuildOfDumpIsByteForByteAndDumpKeepsTheMeaning)
+{
+  Fixture fixture;
+  auto session = make_session();
+  std::string error;
+  std::vector<uint8_t> first = build_bytes(*session, fixture.description, error);
+  ASSERT_FALSE(first.empty()) << error;
+  std::vector<std::string> load_errors;
+  ASSERT_EQ(0, session->load(first, load_errors));
+
+  TempDir out;
+  DemoPlayerC& player = session->get_player();
+  DescriptionDumperC dumper(session->get_registry());
+  nlohmann::json dumped;
+  ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
+                          player.get_composition(), out.path(), "show", dumped))
+      << dumper.get_error();
+  write_text_file(out.file("show.json"), dumped.dump(2));
+
+  // The pictures are written out under their stored names.
+  std::vector<uint8_t> picture;
+  EXPECT_TRUE(read_whole_file(out.file("red.png"), picture));
+  std::vector<uint8_t> original;
+  EXPECT_TRUE(read_whole_file(fixture.dir.file("red.png"), original));
+  EXPECT_EQ(original, picture);
+
+  std::vector<uint8_t> second = build_bytes(*session, out.file("show.json"), error);
+  ASSERT_FALSE(second.empty()) << error;
+  EXPECT_EQ(first, second);
+
+  // The description says what the original said.
+  const nlohmann::json& values =
+      dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["Values"];
+  EXPECT_EQ(2, values["Mode"]["value"]);
+  EXPECT_EQ("hi there", values["Caption"]);
+  EXPECT_EQ(nlohmann::json({10.0, 20.0}), values["Position"]);
+  EXPECT_EQ("repeat", values["Alpha"]["start_range"]);
+  EXPECT_EQ("loop", values["Alpha"]["end_range"]);
+  EXPECT_EQ(nlohmann::json({"linear"}), values["Alpha"]["keys"][1]["flags"]);
+  EXPECT_EQ(0.25, values["Alpha"]["keys"][0]["tension"]);
+  // Imports are referred to by the file name part of what they store.
+  EXPECT_EQ("blue.png", values["Picture"]["keys"][1]["file"]);
+  EXPECT_EQ("stencil", dumped["imports"][0]["items"][0]["settings"]["transparency"]);
+  EXPECT_EQ("Nested", dumped["imports"][0]["items"][1]["folder"]);
+  EXPECT_EQ(true, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed"]["animated"]);
+}
+
+TEST(KvtoolDocument, BuiltinEffectsRoundTripWhenRegistered)
+{
+  auto session = make_session(false);
+  if (!find_class_by_name(session->get_registry(), "X-Image"))
+    GTEST_SKIP() << "X-Image is not registered with the built-in classes yet";
+  TempDir dir;
+  ASSERT_TRUE(write_solid_png(dir.file("pic.png"), 16, 16, 0, 255, 0));
+  std::string text = R"({"imports": ["pic.png"], "composition": {"layers": [{"effects": [
+      {"class": "X-Image", "gizmos": {"Transform": {"Position": {"keys": [{"time": 0, "value": [0, 0]},
+                                                                       {"time": "2b", "value": [100, 50]}]}},
+                                    "Attributes": {"Image Source": "pic.png", "Fill Color": [1, 1, 1, 0.5]}}}]}]}})";
+  for (const char* name : {"RotoSphere", "RotoBox"}) {
+    if (find_class_by_name(session->get_registry(), name))
+      text.insert(text.rfind("]}]}}"), std::string(R"(, {"class": ")") + name + R"("})");
+  }
+  write_text_file(dir.file("show.json"), text);
+  std::string error;
+  std::vector<uint8_t> first = build_bytes(*session, dir.file("show.json"), error);
+  ASSERT_FALSE(first.empty()) << error;
+  std::vector<std::string> load_errors;
+  ASSERT_EQ(0, session->load(first, load_errors));
+  DemoPlayerC& player = session->get_player();
+  TempDir out;
+  DescriptionDumperC dumper(session->get_registry());
+  nlohmann::json dumped;
+  ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
+                          player.get_composition(), out.path(), "show", dumped));
+  write_text_file(out.file("show.json"), dumped.dump(2));
+  EXPECT_EQ(first, build_bytes(*session, out.file("show.json"), error)) << error;
+}
+
+TEST(KvtoolDocument, ErrorsNameTheFileThePathAndTheFault)
+{
+  auto session = make_session();
+  TempDir dir;
+  ASSERT_TRUE(write_solid_png(dir.file("red.png"), 4, 4, 255, 0, 0));
+  struct Case {
+    const char* text;
+    const char* path;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {R"({"imports": ["missing.png"]})", "/imports/0/file", "not found"},
+      {R"({"imports": [{"file": "red.png", "class": "No Such Importer"}]})", "/imports/0/class", "unknown class"},
+      {R"({"composition": {"layers": [{"effects": [{"class": "Nope"}]}]}})", "/composition/layers/0/effects/0/class",
+       "unknown class \"Nope\""},
+      {R"({"composition": {"layers": [{"effects": [{"class": "PNG Image"}]}]}})",
+       "/composition/layers/0/effects/0/class", "is not an effect"},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Colour": 1}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Values/Colour", "has no parameter \"Colour\""},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Nope": {}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Nope", "has no gizmo \"Nope\""},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Alpha": "high"}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Values/Alpha", "expects a number"},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Position": [1]}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Values/Position", "expects [x, y]"},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Mode": "Loud"}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Values/Mode", "not a choice"},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Picture": "nothing"}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Values/Picture", "no import named \"nothing\""},
+      {R"({"composition": {"end": "12x"}})", "/composition/end", "not a time"},
+      {R"({"composition": {"layers": [{"span": ["1b", "2q"]}]}})", "/composition/layers/0/span/1", "not a time"},
+      {R"({"imports": ["red.png", "red.png"]})", "/imports/1", "second import named"},
+      {R"({"imports": [{"file": "red.png", "settings": {"transparency": "glass"}}]})", "/imports/0/settings",
+       "transparency must be one of"},
+      {R"({"layers": []})", "/layers", "unknown entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ShowDocumentC document;
+    DescriptionBuilderC builder(session->get_registry());
+    EXPECT_FALSE(builder.build_text(c.text, "show.json", dir.path(), document));
+    const std::string& error = builder.get_error();
+    EXPECT_EQ(0u, error.find(std::string("show.json: ") + c.path + ": ")) << error;
+    EXPECT_NE(std::string::npos, error.find(c.fault)) << error;
+    EXPECT_EQ(std::string::npos, error.find('\n')) << error;
+    EXPECT_EQ(nullptr, document.m_composition);
+  }
+
+  ShowDocumentC document;
+  DescriptionBuilderC builder(session->get_registry());
+  EXPECT_FALSE(builder.build_text("{\n  \"music\": \"a.mp3\",,\n}", "broken.json", dir.path(), document));
+  EXPECT_EQ(0u, builder.get_error().find("broken.json: ")) << builder.get_error();
+  EXPECT_NE(std::string::npos, builder.get_error().find("line 2")) << builder.get_error();
+}
+
+TEST(KvtoolDocument, InfoReportsSettingsSpansImportsAndLoadErrors)
+{
+  Fixture fixture;
+  auto session = make_session();
+  std::string error;
+  std::vector<uint8_t> bytes = build_bytes(*session, fixture.description, error);
+  ASSERT_FALSE(bytes.empty()) << error;
+
+  // Read by a program without the test effects: the layer keeps what it read before the
+  // missing class, and the loader's texts are reported.
+  auto plain = make_session(false);
+  plain->get_registry().register_class(&test_import_desc());
+  std::vector<std::string> load_errors;
+  ASSERT_EQ(0, plain->load(bytes, load_errors));
+  DemoPlayerC& player = plain->get_player();
+  std::string info = DocumentInfoC::describe(player.get_music_file(), player.get_device_set(),
+                                             player.get_import_list(), player.get_composition(), load_errors);
+  for (const char* expected :
+       {"Composition \"Main\"", "layout 320 x 240", "tempo 120 bpm, 4 divisions", "end 16384 (8.000s)",
+        "label \"drop\" at 4096 (2.000s)", "[0] \"Top\" flags 0x15: offset 1024 (0.500s), on 0 (0.000s) to 4096 (2.000s), on 6144 (3.000s) to 16384 (8.000s)",
+        "[1] \"Bottom\"", "never on", "#0 folder \"Pictures\"", "#1 PNG Image \"red.png\": ", "#3 PNG Image \"blue.png\"",
+        "#4 Test Import \"blob contents\": test", "OpenGL Device Driver", "Music: \"tune.mp3\"", "Load errors:"}) {
+    EXPECT_NE(std::string::npos, info.find(expected)) << expected << "\n" << info;
+  }
+  EXPECT_FALSE(load_errors.empty());
+
+  std::string tree = DocumentInfoC::chunk_tree(bytes, DOCUMENT_SIGNATURE_LENGTH);
+  EXPECT_EQ(0u, tree.find("signature 14 bytes")) << tree;
+  EXPECT_NE(std::string::npos, tree.find("\n0x4000 v0x10001 size 22 (10 bytes of fields)\n")) << tree;
+  EXPECT_NE(std::string::npos, tree.find("\n0x2000 v0x10001 size ")) << tree;
+  EXPECT_NE(std::string::npos, tree.find("\n  0x1002 v0x1 size 28 (16 bytes of fields)\n")) << tree;
+}

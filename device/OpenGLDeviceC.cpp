@@ -322,6 +322,9 @@ bool OpenGLDeviceC::init(void*, void* parent_window, int, int type, int width, i
 // Searches the display's modes and switches the window to the one found.
 bool OpenGLDeviceC::enter_fullscreen(int width, int height, int bits_per_pixel, DisplayModeC& mode)
 {
+  // SDL calls 8-bit RGB 24 bits per pixel, desktops call it 32; modes are listed as 32.
+  if (bits_per_pixel == 24)
+    bits_per_pixel = 32;
   if (!choose_fullscreen_mode(get_display_modes(), width, height, bits_per_pixel, get_desktop_bits_per_pixel(),
                               mode))
     return false;

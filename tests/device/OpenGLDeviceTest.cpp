@@ -239,7 +239,8 @@ TEST(OpenGLDevice, SwitchesToFullscreenAndBack)
   ASSERT_NE(device, nullptr);
   SDL_Window* window = static_cast<SDL_Window*>(device->get_hwnd());
   EXPECT_FALSE(device->set_windowed());
-  ASSERT_TRUE(device->set_fullscreen(320, 240, 0));
+  // 24 bits, as SDL names 8-bit RGB, finds the same modes as the desktop's 32.
+  ASSERT_TRUE(device->set_fullscreen(320, 240, 24));
   EXPECT_EQ(device->get_type(), 3);
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
   ASSERT_TRUE(device->set_windowed());

@@ -1,0 +1,133 @@
+// kvtool play's preview window on the real OpenGL device (SDL's offscreen driver): keys
+// arrive as real SDL events for the device window; changed files rebuild and reload the
+// show at the same position; a description that stops building keeps the show.
+#include "CompositionC.h"
+#include "GraphicsDriverC.h"
+#include "PreviewPlayerC.h"
+#include "ShowFixtures.h"
+#include "TempDir.h"
+#include "ToolSessionC.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+void press(PreviewPlayerC& preview, SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
+{
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(preview.get_renderer().get_device()->get_hwnd()));
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = modifiers;
+  event.key.state = SDL_PRESSED;
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  // The key is handled within a few steps (messages come before frames).
+  for (int i = 0; i < 5; ++i)
+    preview.step();
+}
+
+// Makes sure the next check sees the file as changed, however coarse the clock.
+void touch_later(const std::string& path)
+{
+  std::error_code ignored;
+  auto stamp = std::filesystem::last_write_time(path, ignored);
+  std::filesystem::last_write_time(path, stamp + std::chrono::seconds(2), ignored);
+}
+
+} // namespace
+
+TEST(KvtoolPreview, KeysPauseSeekAndRestart)
+{
+  TempDir dir;
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [64, 48], "end": "32b"}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  ASSERT_TRUE(preview.open(error)) << error;
+  ASSERT_TRUE(preview.step());
+  EXPECT_FALSE(preview.is_paused());
+
+  press(preview, SDLK_SPACE);
+  ASSERT_TRUE(preview.is_paused());
+  const int paused_at = preview.get_time();
+  EXPECT_NE(std::string::npos, preview.get_title().find("[paused]")) << preview.get_title();
+  EXPECT_NE(std::string::npos, preview.get_title().find(std::to_string(paused_at) + " ticks")) << preview.get_title();
+
+  press(preview, SDLK_RIGHT);
+  EXPECT_EQ(paused_at + 1024, preview.get_time());
+  press(preview, SDLK_RIGHT, KMOD_LSHIFT);
+  EXPECT_EQ(paused_at + 1024 + 4096, preview.get_time());
+  press(preview, SDLK_LEFT);
+  EXPECT_EQ(paused_at + 4096, preview.get_time());
+  for (int i = 0; i < 8; ++i)
+    press(preview, SDLK_LEFT, KMOD_RSHIFT);
+  EXPECT_EQ(0, preview.get_time());
+  EXPECT_TRUE(preview.is_paused());
+
+  press(preview, SDLK_SPACE);
+  EXPECT_FALSE(preview.is_paused());
+  press(preview, SDLK_RIGHT, KMOD_LSHIFT);
+  EXPECT_GE(preview.get_time(), 4096);
+  press(preview, SDLK_HOME);
+  EXPECT_FALSE(preview.is_paused());
+  EXPECT_LT(preview.get_time(), 4096);
+
+  // Escape makes the device window ask to quit.
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(preview.get_renderer().get_device()->get_hwnd()));
+  event.key.keysym.sym = SDLK_ESCAPE;
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  bool running = true;
+  for (int i = 0; i < 20 && running; ++i)
+    running = preview.step();
+  EXPECT_FALSE(running);
+}
+
+TEST(KvtoolPreview, ChangedFilesReloadAtTheSamePosition)
+{
+  TempDir dir;
+  ASSERT_TRUE(write_solid_png(dir.file("pic.png"), 4, 4, 255, 0, 0));
+  write_text_file(dir.file("show.json"),
+                  R"({"imports": ["pic.png"], "composition": {"size": [64, 48], "end": "32b", "color": [1, 0, 0]}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  ASSERT_TRUE(preview.open(error)) << error;
+  press(preview, SDLK_SPACE);
+  press(preview, SDLK_RIGHT, KMOD_LSHIFT);
+  const int position = preview.get_time();
+  EXPECT_FALSE(preview.reload_if_changed());
+
+  // The description changes: rebuilt, same position, new colour.
+  write_text_file(dir.file("show.json"),
+                  R"({"imports": ["pic.png"], "composition": {"size": [64, 48], "end": "32b", "color": [0, 1, 0]}})");
+  touch_later(dir.file("show.json"));
+  EXPECT_TRUE(preview.reload_if_changed());
+  EXPECT_EQ(1, preview.get_reload_count());
+  EXPECT_EQ(position, preview.get_time());
+  EXPECT_TRUE(preview.is_paused());
+  EXPECT_FLOAT_EQ(1.0f, session.get_player().get_composition()->get_layout_color().g);
+
+  // An imported file changes: rebuilt as well.
+  ASSERT_TRUE(write_solid_png(dir.file("pic.png"), 8, 8, 0, 0, 255));
+  touch_later(dir.file("pic.png"));
+  EXPECT_TRUE(preview.reload_if_changed());
+  EXPECT_EQ(2, preview.get_reload_count());
+
+  // A description that no longer builds keeps the show and says why.
+  write_text_file(dir.file("show.json"), R"({"composition": {"end": "soon"}})");
+  touch_later(dir.file("show.json"));
+  EXPECT_FALSE(preview.reload_if_changed());
+  EXPECT_EQ(2, preview.get_reload_count());
+  EXPECT_NE(std::string::npos, preview.get_last_error().find("/composition/end")) << preview.get_last_error();
+  ASSERT_NE(nullptr, session.get_player().get_composition());
+  EXPECT_FLOAT_EQ(1.0f, session.get_player().get_composition()->get_layout_color().g);
+  EXPECT_TRUE(preview.step());
+}

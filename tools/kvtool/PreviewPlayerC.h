@@ -1,0 +1,81 @@
+#pragma once
+// PreviewPlayerC: the demo maker's preview window of `kvtool play`. It plays the show with
+// its music; Space pauses and resumes, Left/Right seek one beat (with Shift one bar: time
+// setting B beats), Home restarts, Escape or closing the window quits. When the description
+// or any file it imports changes on disk the show is rebuilt and reloaded at the same
+// position. The window title shows the time in ticks, beats and seconds and the frame rate.
+//
+// The music stream plays from the start and cannot seek: after a pause or a seek the show
+// runs on its own clock, silent, until Home starts show and music together again.
+//
+// Ownership: the session's player owns the document and the device; the preview owns the
+// music stream and the renderer. Failure: open answers false with a reason; a rebuild that
+// fails keeps the show that was playing and records the reason (get_last_error).
+#include "FrameRendererC.h"
+#include "MusicStreamC.h"
+#include "ShowTime.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+class ToolSessionC;
+struct WindowMessage;
+
+class PreviewPlayerC {
+public:
+  PreviewPlayerC(ToolSessionC& session, const std::string& show, const std::string& music);
+  ~PreviewPlayerC();
+  PreviewPlayerC(const PreviewPlayerC&) = delete;
+  PreviewPlayerC& operator=(const PreviewPlayerC&) = delete;
+
+  bool open(std::string& error);
+  // Handles one waiting window message, or draws one frame (and every quarter second
+  // looks for changed files). False once the viewer asked to quit.
+  bool step();
+  // open, then step until quit; answers the exit code.
+  int run();
+  // Rebuilds and reloads when a file the show reads has changed; true when it reloaded.
+  bool reload_if_changed();
+
+  int get_time();
+  bool is_paused() const { return m_paused; }
+  int get_reload_count() const { return m_reload_count; }
+  const std::string& get_last_error() const { return m_last_error; }
+  const std::string& get_title() const { return m_title; }
+  FrameRendererC& get_renderer() { return m_renderer; }
+
+private:
+  typedef std::map<std::string, std::filesystem::file_time_type> StampMap;
+
+  ShowTempo tempo();
+  void open_music();
+  void restart();
+  void pause_at(int t);
+  void resume_at(int t);
+  void handle_key(const WindowMessage& message);
+  void update_title(int t);
+
+  ToolSessionC& m_session;
+  std::string m_show;
+  std::string m_music_file;
+  std::vector<std::string> m_dependencies;
+  StampMap m_stamps;
+  FrameRendererC m_renderer;
+  MusicStreamC m_music;
+  bool m_opened = false;
+  bool m_has_music = false;
+  bool m_music_clock = false;
+  bool m_paused = false;
+  int m_origin = 0;
+  uint64_t m_started = 0;
+  uint64_t m_last_check = 0;
+  uint64_t m_fps_start = 0;
+  int m_frames = 0;
+  double m_fps = 0.0;
+  int m_reload_count = 0;
+  std::string m_last_error;
+  std::string m_title;
+};

@@ -6,6 +6,12 @@
 
 namespace {
 
+// The OpenGL driver under another class identifier.
+class OtherDriverC : public OpenGLDeviceC {
+public:
+  ClassIdentC get_class_id() override { return ClassIdentC(7, 7); }
+};
+
 OpenGLBufferC* make_buffer(OpenGLDeviceC* device, int mode, int w, int h)
 {
   BufferInterfaceC* buffer = device->create_buffer();
@@ -81,8 +87,14 @@ TEST(OpenGLBuffer, DrawnImageShowsThroughItsTextureInTheWindow)
   viewport->set_ortho(viewport->get_layout_box(), 0, 1, 1, 0, -1, 1);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, 0);
+  // A driver of another class (as from another module) gets nothing bound.
+  OtherDriverC other;
+  buffer->bind_texture(&other, 0);
+  buffer->bind_texture(nullptr, 0);
+  GLint bound = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(bound, 0);
   buffer->bind_texture(device, 0);
-  GLint bound = 0;
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   EXPECT_EQ(static_cast<GLuint>(bound), buffer->get_texture());
   glColor3f(1, 1, 1);

@@ -215,7 +215,7 @@ bool write_file(const std::string& path, const Bytes& data)
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file)
     return false;
-  const bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+  const bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
   return std::fclose(file) == 0 && ok;
 }
 

@@ -8,6 +8,9 @@
 #include "JpgImportC.h"
 #include "OpenGLDeviceDescC.h"
 #include "PngImportC.h"
+#include "RotoBoxEffectC.h"
+#include "RotoSphereEffectC.h"
+#include "XImageEffectC.h"
 
 // after_each, when given, runs after every registration (the launcher keeps its loading
 // window responsive with it).
@@ -17,6 +20,9 @@ inline void register_builtin_classes(ClassRegistryC& registry, void (*after_each
     get_opengl_device_desc(),
     get_jpg_import_desc(),
     get_png_import_desc(),
+    get_x_image_desc(),
+    get_roto_sphere_desc(),
+    get_roto_box_desc(),
   };
   for (PluginClass::ClassDescC* descriptor : classes) {
     registry.register_class(descriptor);

@@ -48,7 +48,7 @@ void set_context_attributes()
 } // namespace
 
 OpenGLDeviceC::OpenGLDeviceC()
-    : m_window(nullptr), m_context(nullptr), m_video_started(false), m_has_saved_state(false),
+    : m_window(nullptr), m_context(nullptr), m_has_saved_state(false),
       m_saved_type(0), m_saved_parent(nullptr), m_saved_rect{0, 0, 0, 0}, m_type(0),
       m_display_mode_changed(false), m_parent(nullptr), m_viewport(new OpenGLViewportC()),
       m_draw(new OpenGLDrawC(this)), m_notify(nullptr), m_render_target(nullptr)
@@ -268,11 +268,12 @@ bool OpenGLDeviceC::init(void*, void* parent_window, int, int type, int width, i
     debug_print("OpenGLDeviceC::init: bad window size %d x %d\n", width, height);
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  // SDL's video stays up once started (until the program's SDL_Quit): starting it again
+  // for every device leaks a display connection each time with X11 and Mesa.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     debug_print("SDL video could not start: %s\n", SDL_GetError());
     return false;
   }
-  m_video_started = true;
   char title[64];
   std::snprintf(title, sizeof(title), "Lumivoke Player %d", g_device_counter);
   m_type = type;
@@ -310,8 +311,6 @@ bool OpenGLDeviceC::init(void*, void* parent_window, int, int type, int width, i
   if (!ok) {
     m_type = 0;
     m_parent = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    m_video_started = false;
     return false;
   }
   m_notify = notify;
@@ -353,10 +352,6 @@ void OpenGLDeviceC::destroy()
     m_display_mode_changed = false;
   }
   destroy_window();
-  if (m_video_started) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    m_video_started = false;
-  }
 }
 
 bool OpenGLDeviceC::flip()

@@ -86,7 +86,6 @@ private:
 
   void* m_window;
   void* m_context;
-  bool m_video_started;
   // Window state saved by set_fullscreen for set_windowed.
   bool m_has_saved_state;
   int m_saved_type;

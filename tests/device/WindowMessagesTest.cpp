@@ -13,7 +13,11 @@ protected:
   void SetUp() override
   {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // Video stays up between tests, as the device keeps it: restarting it leaks display
+    // connections with X11.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+      ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    }
     first = SDL_CreateWindow("first", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     second = SDL_CreateWindow("second", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     ASSERT_NE(first, nullptr) << SDL_GetError();
@@ -29,7 +33,8 @@ protected:
       SDL_DestroyWindow(first);
     if (second)
       SDL_DestroyWindow(second);
-    SDL_Quit();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
   static void push_key(SDL_Window* window, SDL_Keycode key)

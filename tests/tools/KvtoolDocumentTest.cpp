@@ -203,11 +203,11 @@ TEST(KvtoolDocument, BuildOfDumpIsByteForByteAndDumpKeepsTheMeaning)
   TempDir out;
   DemoPlayerC& player = session->get_player();
   DescriptionDumperC dumper(session->get_registry());
-  nlohmann::json dumped;
+  nlohmann::ordered_json dumped;
   ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
                           player.get_composition(), out.path(), "show", dumped))
       << dumper.get_error();
-  write_text_file(out.file("show.json"), dumped.dump(2));
+  write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
 
   // The pictures are written out under their stored names.
   std::vector<uint8_t> picture;
@@ -221,14 +221,14 @@ TEST(KvtoolDocument, BuildOfDumpIsByteForByteAndDumpKeepsTheMeaning)
   EXPECT_EQ(first, second);
 
   // The description says what the original said.
-  const nlohmann::json& values =
+  const nlohmann::ordered_json& values =
       dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["Values"];
   EXPECT_EQ(2, values["Mode"]["value"]);
   EXPECT_EQ("hi there", values["Caption"]);
-  EXPECT_EQ(nlohmann::json({10.0, 20.0}), values["Position"]);
+  EXPECT_EQ(nlohmann::ordered_json({10.0, 20.0}), values["Position"]);
   EXPECT_EQ("repeat", values["Alpha"]["start_range"]);
   EXPECT_EQ("loop", values["Alpha"]["end_range"]);
-  EXPECT_EQ(nlohmann::json({"linear"}), values["Alpha"]["keys"][1]["flags"]);
+  EXPECT_EQ(nlohmann::ordered_json({"linear"}), values["Alpha"]["keys"][1]["flags"]);
   EXPECT_EQ(0.25, values["Alpha"]["keys"][0]["tension"]);
   // Imports are referred to by the file name part of what they store.
   EXPECT_EQ("blue.png", values["Picture"]["keys"][1]["file"]);
@@ -261,10 +261,10 @@ TEST(KvtoolDocument, BuiltinEffectsRoundTripWhenRegistered)
   DemoPlayerC& player = session->get_player();
   TempDir out;
   DescriptionDumperC dumper(session->get_registry());
-  nlohmann::json dumped;
+  nlohmann::ordered_json dumped;
   ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
                           player.get_composition(), out.path(), "show", dumped));
-  write_text_file(out.file("show.json"), dumped.dump(2));
+  write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
   EXPECT_EQ(first, build_bytes(*session, out.file("show.json"), error)) << error;
 }
 

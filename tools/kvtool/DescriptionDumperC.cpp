@@ -33,7 +33,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 
@@ -100,7 +100,7 @@ json describe_span(ActiveSpanC* span, const ShowTempo& tempo)
   for (int i = 0; i < span->get_key_count(); ++i) {
     AnimKeyC* key = span->get_key(i);
     int flags = key ? key->get_flags() & ~KEY_FLAG_MARK : 0;
-    json time = format_show_time(span->get_key_time(i), tempo);
+    json time = json(format_show_time(span->get_key_time(i), tempo));
     if (flags) {
       plain = false;
       keys.push_back(json{{"time", time}, {"flags", flags}});
@@ -110,7 +110,7 @@ json describe_span(ActiveSpanC* span, const ShowTempo& tempo)
   }
   if (plain)
     return keys;
-  return json{{"offset", format_show_time(span->get_offset(), tempo)}, {"keys", keys}};
+  return json{{"offset", json(format_show_time(span->get_offset(), tempo))}, {"keys", keys}};
 }
 
 // Whether a stored name can be used as a path below the description's folder.
@@ -125,7 +125,52 @@ bool plain_relative(const std::string& name)
   return true;
 }
 
+void write_text(const json& value, int depth, std::string& out)
+{
+  const std::string indent(static_cast<size_t>(depth + 1) * 2, ' ');
+  const std::string closing(static_cast<size_t>(depth) * 2, ' ');
+  if (value.is_object() && !value.empty()) {
+    out += "{\n";
+    size_t i = 0;
+    for (auto it = value.begin(); it != value.end(); ++it, ++i) {
+      out += indent + json(it.key()).dump() + ": ";
+      write_text(it.value(), depth + 1, out);
+      out += i + 1 < value.size() ? ",\n" : "\n";
+    }
+    out += closing + "}";
+    return;
+  }
+  if (value.is_array() && !value.empty()) {
+    bool plain = true;
+    for (const json& element : value)
+      plain = plain && !element.is_structured();
+    if (plain) {
+      out += "[";
+      for (size_t i = 0; i < value.size(); ++i)
+        out += (i ? ", " : "") + value[i].dump(-1, ' ', false, json::error_handler_t::replace);
+      out += "]";
+      return;
+    }
+    out += "[\n";
+    for (size_t i = 0; i < value.size(); ++i) {
+      out += indent;
+      write_text(value[i], depth + 1, out);
+      out += i + 1 < value.size() ? ",\n" : "\n";
+    }
+    out += closing + "]";
+    return;
+  }
+  out += value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 } // namespace
+
+std::string DescriptionDumperC::to_text(const json& description)
+{
+  std::string out;
+  write_text(description, 0, out);
+  return out + "\n";
+}
 
 DescriptionDumperC::DescriptionDumperC(ClassRegistryC& registry) : m_registry(registry), m_imports(nullptr) {}
 
@@ -181,7 +226,7 @@ bool DescriptionDumperC::dump(const std::string& music, DeviceSetC* devices, Imp
     for (int i = 0; i < devices->get_device_count(); ++i) {
       GraphicsDriverC* device = devices->get_device_at(i);
       if (device)
-        device_list.push_back(class_reference(m_registry, device->get_class_id(), device->get_class_name()));
+        device_list.push_back(json(class_reference(m_registry, device->get_class_id(), device->get_class_name())));
     }
   }
   out["devices"] = device_list;
@@ -275,14 +320,14 @@ json DescriptionDumperC::describe_import(int index)
     item["file"] = target;
     PluginClass::ClassDescC* by_extension = find_importer_for_file(m_registry, target);
     if (!by_extension || by_extension->get_class_id() != class_id)
-      item["class"] = class_reference(m_registry, class_id, importable->get_class_name());
+      item["class"] = json(class_reference(m_registry, class_id, importable->get_class_name()));
     if (name != ImportListC::file_part(target.c_str()))
       item["name"] = name;
-    item["settings"] = ImageSettingsC::describe(importable);
+    item["settings"] = json(ImageSettingsC::describe(importable));
     return item;
   }
 
-  item["class"] = class_reference(m_registry, class_id, importable->get_class_name());
+  item["class"] = json(class_reference(m_registry, class_id, importable->get_class_name()));
   item["name"] = name;
   std::vector<uint8_t> chunks;
   if (save_payload(importable, chunks) != 0) {
@@ -329,13 +374,13 @@ json DescriptionDumperC::describe_composition(CompositionC* composition)
   out["divisions"] = composition->get_beat_divisions();
   out["time_setting_a"] = composition->get_time_setting_a();
   out["time_setting_b"] = composition->get_time_setting_b();
-  out["end"] = format_show_time(composition->get_end_time(), tempo);
+  out["end"] = json(format_show_time(composition->get_end_time(), tempo));
   out["layout_setting"] = composition->get_layout_setting();
   const RgbaC& color = composition->get_layout_color();
   out["color"] = {number(color.r), number(color.g), number(color.b), number(color.a)};
   json labels = json::array();
   for (int i = 0; i < composition->get_label_count(); ++i)
-    labels.push_back(json{{"time", format_show_time(composition->get_label_time(i), tempo)},
+    labels.push_back(json{{"time", json(format_show_time(composition->get_label_time(i), tempo))},
                           {"name", composition->get_label_name(i)}});
   if (!labels.empty())
     out["labels"] = labels;
@@ -365,7 +410,7 @@ json DescriptionDumperC::describe_effect(EffectBaseC* effect, const ShowTempo& t
 {
   EffectBaseC* fresh = fresh_effect(effect);
   json out = json::object();
-  out["class"] = class_reference(m_registry, effect->get_class_id(), effect->get_class_name());
+  out["class"] = json(class_reference(m_registry, effect->get_class_id(), effect->get_class_name()));
   out["name"] = effect->get_name() ? effect->get_name() : "";
   if (!fresh || fresh->get_flags() != effect->get_flags())
     out["flags"] = effect->get_flags();
@@ -497,7 +542,7 @@ json DescriptionDumperC::describe_parameter(ParameterC* parameter, ParameterC* f
   json out = json::object();
   out["value"] = value;
   if (file_timing) {
-    out["offset"] = format_show_time(offset, tempo);
+    out["offset"] = json(format_show_time(offset, tempo));
     out["scale"] = number(scale);
   }
   if (key_count > 0 || !ranges_default) {
@@ -511,12 +556,12 @@ json DescriptionDumperC::describe_parameter(ParameterC* parameter, ParameterC* f
       if (!key)
         continue;
       json description = json::object();
-      description["time"] = format_show_time(key->get_time(), tempo);
+      description["time"] = json(format_show_time(key->get_time(), tempo));
       if (key->get_key_class() == KEY_CLASS_FILE) {
         AnimFileKeyC* file_key = static_cast<AnimFileKeyC*>(key);
         description["file"] = handle_name(file_key->get_file());
         if (file_key->get_time_offset() != 0)
-          description["offset"] = format_show_time(file_key->get_time_offset(), tempo);
+          description["offset"] = json(format_show_time(file_key->get_time_offset(), tempo));
         if (file_key->get_time_scale() != 1.0f)
           description["scale"] = number(file_key->get_time_scale());
       } else if (key->get_key_class() == KEY_CLASS_TCB) {

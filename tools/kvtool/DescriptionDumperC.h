@@ -8,6 +8,7 @@
 //
 // Ownership: reads the objects it is given and keeps nothing; fresh objects made to compare
 // against are released before dump returns.
+// Members keep the order in which a reader expects them (ordered JSON).
 // Failure: dump answers false with get_error() when a file cannot be written.
 #include "ShowTime.h"
 
@@ -36,18 +37,20 @@ public:
   // `directory` is where the description will live (files are written relative to it);
   // `stem` names the folder for files whose stored names cannot be used.
   bool dump(const std::string& music, DeviceSetC* devices, ImportListC* imports, CompositionC* composition,
-            const std::string& directory, const std::string& stem, nlohmann::json& out);
+            const std::string& directory, const std::string& stem, nlohmann::ordered_json& out);
   const std::string& get_error() const { return m_error; }
+  // The text of a description: two-space indents, lists of plain values on one line.
+  static std::string to_text(const nlohmann::ordered_json& description);
   // Notes about what could not be described exactly (printed as warnings).
   const std::vector<std::string>& get_warnings() const { return m_warnings; }
 
 private:
-  nlohmann::json describe_composition(CompositionC* composition);
-  nlohmann::json describe_effect(EffectBaseC* effect, const ShowTempo& tempo);
-  nlohmann::json describe_parameter(ParameterC* parameter, ParameterC* fresh, const ShowTempo& tempo);
-  nlohmann::json describe_import(int index);
-  nlohmann::json describe_static(ParameterC* parameter);
-  nlohmann::json handle_name(ImportHandleC* handle);
+  nlohmann::ordered_json describe_composition(CompositionC* composition);
+  nlohmann::ordered_json describe_effect(EffectBaseC* effect, const ShowTempo& tempo);
+  nlohmann::ordered_json describe_parameter(ParameterC* parameter, ParameterC* fresh, const ShowTempo& tempo);
+  nlohmann::ordered_json describe_import(int index);
+  nlohmann::ordered_json describe_static(ParameterC* parameter);
+  nlohmann::ordered_json handle_name(ImportHandleC* handle);
   std::string file_target(const std::string& stored_name);
   EffectBaseC* fresh_effect(EffectBaseC* effect);
 

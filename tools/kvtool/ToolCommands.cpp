@@ -110,13 +110,13 @@ int command_dump(int argc, char** argv)
   std::string stem = out_path.stem().string();
   DemoPlayerC& player = session.get_player();
   DescriptionDumperC dumper(session.get_registry());
-  nlohmann::json description;
+  nlohmann::ordered_json description;
   if (!dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
                    player.get_composition(), directory, stem, description))
     return fail(dumper.get_error());
   for (const std::string& text : dumper.get_warnings())
     std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
-  const std::string text = description.dump(2) + "\n";
+  const std::string text = DescriptionDumperC::to_text(description);
   if (output.empty()) {
     std::fputs(text.c_str(), stdout);
     return 0;

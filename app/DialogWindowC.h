@@ -17,9 +17,9 @@ class SetupDialogC;
 class DialogWindowC {
 public:
   // Pixels per dialog unit.
-  static const int SCALE = 2;
-  static const int WIDTH = 204 * SCALE;
-  static const int HEIGHT = 248 * SCALE;
+  static constexpr int SCALE = 2;
+  static constexpr int WIDTH = 204 * SCALE;
+  static constexpr int HEIGHT = 248 * SCALE;
 
   DialogWindowC();
   DialogWindowC(const DialogWindowC&) = delete;

@@ -183,9 +183,9 @@ off_t MusicStreamC::seek_memory(void* handle, off_t offset, int whence)
   return static_cast<off_t>(source->position);
 }
 
+// The caller has closed any earlier stream; the block may be m_file_data.
 bool MusicStreamC::open_memory(const void* data, size_t size)
 {
-  close_stream();
   if (!decoder_library_ready())
     return false;
   int error = MPG123_OK;

@@ -30,7 +30,7 @@ public:
     MESSAGE_INIT_DIALOG = 0x0110,
     MESSAGE_COMMAND = 0x0111,
   };
-  static const int RESOLUTION_COUNT = 8;
+  static constexpr int RESOLUTION_COUNT = 8;
 
   explicit SetupDialogC(PlayerSettingsC* settings);
 

@@ -297,7 +297,7 @@ void TextureImportC::info_figures(double& file_kilobytes, double& texture_kiloby
   const double c = get_info_bytes_per_pixel();
   double bytes = static_cast<double>(m_raw.width) * static_cast<double>(m_raw.height) * c;
   levels = 1;
-  if (m_mipmap_mode != MIPMAP_NONE && m_raw.width > 1) {
+  if (has_mipmaps() && m_raw.width > 1) {
     int w = m_raw.width;
     int h = m_raw.height;
     // The count stops as soon as either edge reaches 1.

@@ -276,6 +276,8 @@ TEST(Importers, InformationStrings)
        "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 48.00KB | 128x128 M:1 T:BLEND3"},
       {"JPEG mipmaps", false, jpg_settings(-1, -1), &jpg256x64,
        "RGB 256x64x24 | " + kilobytes(static_cast<double>(jpg256x64.size())) + "KB | 64.00KB | 256x64 M:7 T:SOLID"},
+      {"JPEG with values out of range", false, jpg_settings(5, 42), &jpg100,
+       "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 48.00KB | 128x128 M:1 T:?"},
       {"JPEG alpha function", false, jpg_settings(-2, -3), &jpg100,
        "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 64.00KB | 128x128 M:8 T:"},
   };

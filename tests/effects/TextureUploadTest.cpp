@@ -315,6 +315,20 @@ TEST_F(TextureUpload, JpegBlend3ComputesAlphaFromTheResampledPixels)
   EXPECT_NE(std::string(jpg.get_info()).find("| 128x128 M:1 T:BLEND3"), std::string::npos) << jpg.get_info();
 }
 
+TEST_F(TextureUpload, UnknownModesUploadTheImageAsItIs)
+{
+  // Out-of-range stored values, and ALPHA on a JPEG (which has no alpha): RGB, level 0 only.
+  const Bytes file = encode_jpeg(8, 8, pattern_rgb(8, 8));
+  for (const Bytes& settings : {jpg_settings(5, 42), jpg_settings(0, -2)}) {
+    JpgImportC jpg;
+    ASSERT_EQ(load_jpg(jpg, file, settings), 0);
+    jpg.bind_texture(s_device, 0);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_WIDTH), 8);
+    EXPECT_EQ(level_parameter(0, GL_TEXTURE_ALPHA_SIZE), 0);
+    EXPECT_EQ(level_parameter(1, GL_TEXTURE_WIDTH), 0);
+  }
+}
+
 TEST_F(TextureUpload, JpegSolidWithPointMipmapsFromADocument)
 {
   JpgImportC jpg;

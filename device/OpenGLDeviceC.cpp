@@ -16,7 +16,6 @@
 namespace {
 
 // Shared by every device window of the process.
-SDL_GLContext g_main_context = nullptr;
 int g_window_count = 0;
 int g_device_counter = 0;
 
@@ -46,6 +45,8 @@ void set_context_attributes()
 }
 
 } // namespace
+
+void* OpenGLDeviceC::m_rMainGLRC = nullptr;
 
 OpenGLDeviceC::OpenGLDeviceC()
     : m_window(nullptr), m_context(nullptr), m_has_saved_state(false),
@@ -134,7 +135,7 @@ int OpenGLDeviceC::get_desktop_bits_per_pixel()
 
 void* OpenGLDeviceC::get_main_glrc()
 {
-  return g_main_context;
+  return m_rMainGLRC;
 }
 
 int OpenGLDeviceC::get_device_counter()
@@ -144,12 +145,12 @@ int OpenGLDeviceC::get_device_counter()
 
 void* OpenGLDeviceC::create_shared_context(void* window)
 {
-  if (!window || !g_main_context)
+  if (!window || !m_rMainGLRC)
     return nullptr;
   SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
   SDL_GLContext previous_context = SDL_GL_GetCurrentContext();
   SDL_Window* w = static_cast<SDL_Window*>(window);
-  if (SDL_GL_MakeCurrent(w, g_main_context) != 0) {
+  if (SDL_GL_MakeCurrent(w, m_rMainGLRC) != 0) {
     debug_print("SDL_GL_MakeCurrent failed: %s\n", SDL_GetError());
     return nullptr;
   }
@@ -191,9 +192,9 @@ bool OpenGLDeviceC::create_window(const char* title, int x, int y, int width, in
     return false;
   }
   bool created_main = false;
-  if (!g_main_context) {
-    g_main_context = SDL_GL_CreateContext(window);
-    if (!g_main_context) {
+  if (!m_rMainGLRC) {
+    m_rMainGLRC = SDL_GL_CreateContext(window);
+    if (!m_rMainGLRC) {
       debug_print("m_rMainGLRC SDL_GL_CreateContext failed. %s\n", SDL_GetError());
       SDL_DestroyWindow(window);
       return false;
@@ -205,8 +206,8 @@ bool OpenGLDeviceC::create_window(const char* title, int x, int y, int width, in
     debug_output("SDL_GL_CreateContext failed.\n");
     if (created_main) {
       SDL_GL_MakeCurrent(nullptr, nullptr);
-      SDL_GL_DeleteContext(g_main_context);
-      g_main_context = nullptr;
+      SDL_GL_DeleteContext(m_rMainGLRC);
+      m_rMainGLRC = nullptr;
     }
     SDL_DestroyWindow(window);
     return false;
@@ -247,9 +248,9 @@ void OpenGLDeviceC::destroy_window()
   m_window = nullptr;
   if (--g_window_count <= 0) {
     g_window_count = 0;
-    if (g_main_context) {
-      SDL_GL_DeleteContext(g_main_context);
-      g_main_context = nullptr;
+    if (m_rMainGLRC) {
+      SDL_GL_DeleteContext(m_rMainGLRC);
+      m_rMainGLRC = nullptr;
     }
   }
   debug_output("Device Destroy\n");

@@ -84,6 +84,9 @@ private:
   bool enter_fullscreen(int width, int height, int bits_per_pixel, DisplayModeC& mode);
   void post_quit_request();
 
+  // The process-wide main context every device and buffer context shares with.
+  static void* m_rMainGLRC;
+
   void* m_window;
   void* m_context;
   // Window state saved by set_fullscreen for set_windowed.

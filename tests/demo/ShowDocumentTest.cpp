@@ -1,0 +1,248 @@
+// The shipped document as the build makes it: the player's own loader reads it with no
+// error text, its timing follows the music's structure, it uses every built-in effect
+// class and every kind of image transparency, and kvtool renders it offscreen into
+// frames that show what the description puts there.
+#include <gtest/gtest.h>
+
+#include "BuiltinClassIds.h"
+#include "BuiltinClasses.h"
+#include "ChunkReaderC.h"
+#include "CompositionC.h"
+#include "DemoPlayerC.h"
+#include "EffectBaseC.h"
+#include "ImportHandleC.h"
+#include "ImportListC.h"
+#include "ImportableBaseC.h"
+#include "LayerTrackC.h"
+#include "TempDir.h"
+#include "TextureImportC.h"
+#include "WellKnownIds.h"
+
+#include <nlohmann/json.hpp>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string SHOW_DIR = KV_SHOW_DIR;
+
+std::vector<uint8_t> read_file(const std::string& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+class ShippedDocument : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    std::vector<uint8_t> bytes = read_file(SHOW_DIR + "/show.dmo");
+    ASSERT_FALSE(bytes.empty()) << "no document at " << SHOW_DIR << "/show.dmo";
+    register_builtin_classes(player.get_registry());
+    ASSERT_TRUE(player.init(nullptr, false));
+    ChunkReaderC reader(&player.get_registry());
+    ASSERT_EQ(reader.open_memory(bytes.data(), static_cast<int>(bytes.size()), DOCUMENT_SIGNATURE,
+                                 DOCUMENT_SIGNATURE_LENGTH),
+              READ_OK);
+    result = player.load_document(&reader);
+    for (int i = 0; i < reader.get_error_count(); ++i)
+      errors.push_back(reader.get_error_text(i));
+  }
+
+  DemoPlayerC player;
+  int result = -1;
+  std::vector<std::string> errors;
+};
+
+nlohmann::json read_structure()
+{
+  std::ifstream file(SHOW_DIR + "/structure.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  return nlohmann::json::parse(text.str(), nullptr, false);
+}
+
+} // namespace
+
+TEST_F(ShippedDocument, LoadsWithoutErrorText)
+{
+  EXPECT_TRUE(result == READ_OK || result == READ_NO_CHUNK) << "result " << result;
+  for (const std::string& error : errors)
+    ADD_FAILURE() << "load error: " << error;
+  ASSERT_NE(player.get_composition(), nullptr);
+  EXPECT_STREQ(player.get_composition()->get_name(), "Main Scene");
+  EXPECT_EQ(player.get_music_file(), "show.mp3");
+  ASSERT_NE(player.get_device_set(), nullptr);
+}
+
+TEST_F(ShippedDocument, TimingFollowsTheMusic)
+{
+  CompositionC* composition = player.get_composition();
+  ASSERT_NE(composition, nullptr);
+  nlohmann::json structure = read_structure();
+  ASSERT_TRUE(structure.is_object());
+  EXPECT_EQ(composition->get_beats_per_minute(), structure["tempo"].get<int>());
+  const int ticks_per_beat = composition->get_beat_divisions() * 256;
+  const int music_end = structure["end_beat"].get<int>() * ticks_per_beat;
+  // The show ends just after the last chord has started to ring, within a bar.
+  EXPECT_GE(composition->get_end_time(), music_end);
+  EXPECT_LE(composition->get_end_time(), music_end + 4 * ticks_per_beat);
+  const double seconds = composition->get_end_time() / (256.0 * composition->get_beat_divisions() *
+                                                          composition->get_beats_per_minute() / 60.0);
+  EXPECT_GE(seconds, 60.0);
+  EXPECT_LE(seconds, 90.0);
+
+  // Every section of the music has a label at its first beat.
+  std::map<int, std::string> labels;
+  for (int i = 0; i < composition->get_label_count(); ++i)
+    labels[composition->get_label_time(i)] = composition->get_label_name(i);
+  for (const auto& section : structure["sections"]) {
+    const int time = section["beat"].get<int>() * ticks_per_beat;
+    ASSERT_TRUE(labels.count(time)) << "no label at the " << section["name"] << " section";
+    EXPECT_EQ(labels[time], section["name"].get<std::string>());
+  }
+}
+
+TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
+{
+  CompositionC* composition = player.get_composition();
+  ASSERT_NE(composition, nullptr);
+  std::set<std::string> classes;
+  for (int l = 0; l < composition->get_layer_count(); ++l) {
+    LayerTrackC* layer = composition->get_layer(l);
+    for (int e = 0; e < layer->get_effect_count(); ++e)
+      classes.insert(layer->get_effect(e)->get_class_name());
+  }
+  EXPECT_EQ(classes, (std::set<std::string>{"X-Image", "RotoSphere", "RotoBox"}));
+
+  ImportListC* imports = player.get_import_list();
+  ASSERT_NE(imports, nullptr);
+  std::set<int> modes;
+  std::set<std::string> importers;
+  for (int i = 0; i < imports->get_handle_count(); ++i) {
+    ImportableBaseC* importable = imports->get_handle(i)->get_importable();
+    if (!importable)
+      continue; // a folder
+    ClassIdentC id = importable->get_class_id();
+    ASSERT_TRUE(id == CID_PNG_IMPORT || id == CID_JPG_IMPORT) << imports->get_handle(i)->get_name();
+    importers.insert(importable->get_class_name());
+    TextureImportC* texture = static_cast<TextureImportC*>(importable);
+    EXPECT_GT(texture->get_width(), 0) << imports->get_handle(i)->get_name() << " decoded";
+    const int mode = texture->get_transparency_mode();
+    modes.insert(mode >= TRANSPARENCY_BLEND1 ? TRANSPARENCY_BLEND1 : mode);
+  }
+  EXPECT_EQ(importers.size(), 2u) << "PNG and JPG";
+  EXPECT_TRUE(modes.count(TRANSPARENCY_ALPHA));
+  EXPECT_TRUE(modes.count(TRANSPARENCY_STENCIL));
+  EXPECT_TRUE(modes.count(TRANSPARENCY_BLEND1));
+  EXPECT_TRUE(modes.count(TRANSPARENCY_SOLID));
+}
+
+namespace {
+
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool read_png_frame(const std::string& path, Frame& frame)
+{
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return false;
+  image.format = PNG_FORMAT_RGB;
+  frame.width = static_cast<int>(image.width);
+  frame.height = static_cast<int>(image.height);
+  frame.rgb.resize(PNG_IMAGE_SIZE(image));
+  bool ok = png_image_finish_read(&image, nullptr, frame.rgb.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+// Renders one frame of the shipped document at `time` with kvtool into `folder`.
+bool render_frame(const std::string& folder, const std::string& time, Frame& frame, std::string& output)
+{
+  // One frame a second from `time` to half a beat later: exactly one frame, at `time`.
+  const std::string until = time.substr(0, time.size() - 1) + ".5b";
+  const std::string log = folder + "/render.log";
+  const std::string command = std::string("'") + KV_KVTOOL + "' render '" + SHOW_DIR + "/show.dmo' -o '" + folder +
+                              "' --fps 1 --from " + time + " --to " + until + " > '" + log + "' 2>&1";
+  int status = std::system(command.c_str());
+  std::ifstream text(log);
+  std::stringstream buffer;
+  buffer << text.rdbuf();
+  output = buffer.str();
+  return status == 0 && read_png_frame(folder + "/frame_000000.png", frame);
+}
+
+// Pixels of the frame in the box (fractions of the size, y up) that satisfy the predicate.
+template <typename Predicate>
+double share(const Frame& frame, double x0, double y0, double x1, double y1, Predicate predicate)
+{
+  int count = 0;
+  int total = 0;
+  for (int y = static_cast<int>((1.0 - y1) * frame.height); y < static_cast<int>((1.0 - y0) * frame.height); ++y) {
+    for (int x = static_cast<int>(x0 * frame.width); x < static_cast<int>(x1 * frame.width); ++x) {
+      const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+      count += predicate(p[0], p[1], p[2]) ? 1 : 0;
+      ++total;
+    }
+  }
+  return total ? static_cast<double>(count) / total : 0.0;
+}
+
+} // namespace
+
+TEST(ShippedShowFrames, DrawWhatTheDescriptionPlaces)
+{
+  struct Case {
+    const char* time;
+    const char* what;
+    double x0, y0, x1, y1; // where to look, fractions of the frame, y up
+    bool (*test)(int r, int g, int b);
+    double at_least;
+  };
+  const Case cases[] = {
+      // The title's gold letters in the upper half during the intro.
+      {"24b", "gold title", 0.1, 0.5, 0.9, 0.8, [](int r, int g, int b) { return r > 180 && g > 120 && b < 120; },
+       0.03},
+      // The aurora backdrop fills the frame: green dominant somewhere in the sky.
+      {"24b", "aurora", 0.0, 0.0, 1.0, 1.0, [](int r, int g, int b) { return g > 80 && g > r + 20 && g > b; }, 0.02},
+      // The wire sphere while the music builds: cyan lines at the centre.
+      {"40b", "wire sphere", 0.3, 0.3, 0.7, 0.7, [](int r, int g, int b) { return b > 150 && g > 150 && r < 150; },
+       0.005},
+      // The stencil-cut stars beside the planet in the drop: pale stars, no magenta key.
+      {"72b", "stars", 0.0, 0.0, 1.0, 1.0, [](int r, int g, int b) { return r > 150 && g > 140 && b > 70 && b < r; },
+       0.01},
+      {"72b", "no stencil key", 0.0, 0.0, 1.0, 1.0, [](int r, int g, int b) { return r > 230 && g < 30 && b > 230; },
+       -1.0},
+  };
+  TempDir temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.time) + ": " + c.what);
+    const std::string folder = temp.path() + "/" + c.time;
+    std::filesystem::create_directories(folder);
+    Frame frame;
+    std::string output;
+    ASSERT_TRUE(render_frame(folder, c.time, frame, output)) << output;
+    EXPECT_EQ(frame.width, 640);
+    EXPECT_EQ(frame.height, 480);
+    const double found = share(frame, c.x0, c.y0, c.x1, c.y1, c.test);
+    if (c.at_least < 0.0)
+      EXPECT_EQ(found, 0.0);
+    else
+      EXPECT_GE(found, c.at_least);
+  }
+}

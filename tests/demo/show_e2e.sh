@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# End to end: the program with the shipped show in a real X server (run under xvfb-run).
+#   show_e2e.sh PROGRAM OUTPUT_DIR
+# Chooses windowed play in the setup dialog, lets the show play for a few seconds, takes a
+# screenshot of the show window, and ends the show with Escape. The screenshot must hold
+# a picture (many colours, not one), and the program must have loaded the document and
+# started its music without reporting an error.
+set -u
+program=$(readlink -f "$1")
+out=$(readlink -m "$2")
+mkdir -p "$out"
+export SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER
+err="$out/show-e2e.stderr"
+shot="$out/show-e2e.png"
+rm -f "$shot"
+
+fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$err" 2>/dev/null; exit 1; }
+
+find_window() { # name pattern, tries of 0.1 s
+  for _ in $(seq "$2"); do
+    local wid
+    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+    if [ -n "$wid" ]; then echo "$wid"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+cd "$(dirname "$program")" || fail "no program directory"
+"$program" 2>"$err" &
+pid=$!
+trap 'kill $pid 2>/dev/null' EXIT
+
+dialog=$(find_window '^Kolvane$' 150) || fail "the setup dialog did not appear"
+sleep 0.5
+# Clear the fullscreen check box, then Play (2 pixels per dialog unit).
+xdotool mousemove --window "$dialog" 12 480 click 1
+sleep 0.3
+xdotool mousemove --window "$dialog" 270 478 click 1
+
+show=$(find_window '^Lumivoke Player' 300) || fail "the show window did not appear"
+# Twelve seconds in, the title stands over the aurora.
+sleep 12
+kill -0 "$pid" 2>/dev/null || fail "the program ended during the show"
+import -window "$show" "$shot" || fail "no screenshot"
+xdotool key --window "$show" Escape
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "Escape did not end the show"
+wait "$pid"
+status=$?
+trap - EXIT
+[ "$status" = 0 ] || fail "exit code $status, expected 0"
+
+grep -q "Load Error\|cannot be created\|load failed" "$err" && fail "the document reported a load error"
+colours=$(convert "$shot" -format %k info:) || fail "cannot read the screenshot"
+echo "screenshot $shot: $colours colours"
+[ "$colours" -gt 200 ] || fail "the screenshot has only $colours colours"
+echo "ok"

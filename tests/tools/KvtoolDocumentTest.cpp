@@ -268,6 +268,69 @@ TEST(KvtoolDocument, BuiltinEffectsRoundTripWhenRegistered)
   EXPECT_EQ(first, build_bytes(*session, out.file("show.json"), error)) << error;
 }
 
+TEST(KvtoolDocument, NestedScenesRoundTripThroughTheirStoredForm)
+{
+  auto session = make_session();
+  // The program's own nested-scene classes take precedence when they exist.
+  if (!find_class_by_name(session->get_registry(), "Scene"))
+    session->get_registry().register_class(&test_scene_desc());
+  if (!find_class_by_name(session->get_registry(), "Scene to Image"))
+    session->get_registry().register_class(&test_scene_to_image_desc());
+  TempDir dir;
+  ASSERT_TRUE(write_solid_png(dir.file("red.png"), 4, 4, 255, 0, 0));
+  write_text_file(dir.file("show.json"), R"({
+    "imports": [
+      "red.png",
+      {"class": "Scene", "name": "inner", "scene": {
+        "name": "Inner", "size": [100, 50], "tempo": 90, "end": "2b",
+        "layers": [{"name": "inside", "effects": [
+          {"class": "All Kinds", "span": [0, "2b"], "gizmos": {"Values": {"Picture": "red.png", "Alpha": 0.5}}}]}]}},
+      {"class": "Scene to Image", "name": "inner raster", "source": "inner"}
+    ],
+    "composition": {"layers": [{"effects": [
+      {"class": "All Kinds", "gizmos": {"Values": {"Picture": "inner raster"}}}]}]}})");
+  std::string error;
+  std::vector<uint8_t> first = build_bytes(*session, dir.file("show.json"), error);
+  ASSERT_FALSE(first.empty()) << error;
+  std::vector<std::string> load_errors;
+  ASSERT_EQ(0, session->load(first, load_errors));
+  EXPECT_TRUE(load_errors.empty());
+
+  DemoPlayerC& player = session->get_player();
+  ImportListC* imports = player.get_import_list();
+  ASSERT_EQ(3, imports->get_handle_count());
+  ASSERT_EQ(CID_SCENE_IMPORT, imports->get_handle(1)->get_importable()->get_class_id());
+  ASSERT_EQ(CID_SCENE_TO_IMAGE, imports->get_handle(2)->get_importable()->get_class_id());
+  EXPECT_STREQ("Inner", imports->get_handle(1)->get_importable()->get_filename());
+  EXPECT_STREQ("inner raster", imports->get_handle(2)->get_importable()->get_filename());
+  if (session->get_registry().find_class(CID_SCENE_IMPORT) == &test_scene_desc()) {
+    CompositionC* inner = static_cast<TestSceneImportC*>(imports->get_handle(1)->get_importable())->m_composition;
+    EXPECT_EQ(90, inner->get_beats_per_minute());
+    EXPECT_EQ(8, inner->get_time_setting_a());
+    ASSERT_EQ(1, inner->get_layer_count());
+    ASSERT_EQ(1, inner->get_layer(0)->get_effect_count());
+    AllKindsEffectC* nested = static_cast<AllKindsEffectC*>(inner->get_layer(0)->get_effect(0));
+    EXPECT_EQ(imports->get_handle(0), static_cast<FileParameterC*>(nested->parameter(0, 6))->get_file(0));
+  }
+  if (session->get_registry().find_class(CID_SCENE_TO_IMAGE) == &test_scene_to_image_desc()) {
+    EXPECT_EQ(imports->get_handle(1), static_cast<TestSceneToImageC*>(imports->get_handle(2)->get_importable())->m_source);
+  }
+  AllKindsEffectC* outer = static_cast<AllKindsEffectC*>(player.get_composition()->get_layer(0)->get_effect(0));
+  EXPECT_EQ(imports->get_handle(2), static_cast<FileParameterC*>(outer->parameter(0, 6))->get_file(0));
+
+  TempDir out;
+  DescriptionDumperC dumper(session->get_registry());
+  nlohmann::ordered_json dumped;
+  ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), imports, player.get_composition(),
+                          out.path(), "show", dumped))
+      << dumper.get_error();
+  EXPECT_EQ("Inner", dumped["imports"][1]["scene"]["name"]);
+  EXPECT_EQ("red.png", dumped["imports"][1]["scene"]["layers"][0]["effects"][0]["gizmos"]["Values"]["Picture"]);
+  EXPECT_EQ("Inner", dumped["imports"][2]["source"]);
+  write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
+  EXPECT_EQ(first, build_bytes(*session, out.file("show.json"), error)) << error;
+}
+
 TEST(KvtoolDocument, ErrorsNameTheFileThePathAndTheFault)
 {
   auto session = make_session();

@@ -260,6 +260,21 @@ TEST_F(XImageGL, PngImageCoversItsSizeOnceCullingIsOff)
   expect_colour(-120, 60, 0, 255, 0);
   expect_colour(120, 60, 255, 0, 0);
 
+  // A map rectangle cuts the texture: the top-left quadrant (pixel rows counted from the
+  // bottom) fills the whole quad with red.
+  TestImageMapC maps({{"top left", {0, 64, 128, 64, 128, 128, 0, 128}}});
+  ImportHandleC maps_handle;
+  maps_handle.set_importable(&maps);
+  set_vec2(transform(effect), 3, 1, 1);
+  set_int(render(effect), RenderGizmoC::CULL_FACE, 0);
+  static_cast<FileParameterC*>(attributes(effect)->get_parameter(2))->set_file(0, &maps_handle);
+  set_int(attributes(effect), 3, 0);
+  draw(effect);
+  expect_colour(-120, 60, 255, 0, 0);
+  expect_colour(120, -60, 255, 0, 0);
+  expect_colour(0, 0, 255, 0, 0);
+  set_int(attributes(effect), 3, -1);
+
   // The fill colour tints the texture.
   set_vec2(transform(effect), 3, 1, 1);
   set_int(render(effect), RenderGizmoC::CULL_FACE, 0);

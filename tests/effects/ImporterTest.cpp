@@ -337,6 +337,58 @@ TEST(Importers, DamagedInputFailsWithSixAndShowsTheError)
   }
 }
 
+TEST(Importers, RandomlyDamagedFilesLoadOrFailCleanly)
+{
+  // Flipped bytes and cut ends anywhere in real files: every load answers 0 or 6 and a
+  // failed one shows the error (the sanitizer build checks that nothing is read outside).
+  PngSpec spec;
+  spec.width = 24;
+  spec.height = 16;
+  spec.color_type = 3;
+  for (int i = 0; i < 16; ++i)
+    spec.palette.insert(spec.palette.end(), {static_cast<uint8_t>(i * 16), 0, static_cast<uint8_t>(255 - i * 16)});
+  spec.trns = {0, 128};
+  spec.interlaced = true;
+  spec.rows.resize(24 * 16);
+  for (size_t i = 0; i < spec.rows.size(); ++i)
+    spec.rows[i] = static_cast<uint8_t>(i % 16);
+  const Bytes png = without_signature(encode_png(spec));
+  const Bytes jpg = encode_jpeg(24, 16, pattern_rgb(24, 16), 80, false);
+  const Bytes progressive = encode_jpeg(24, 16, pattern_rgb(24, 16), 80, true);
+
+  uint32_t state = 12345;
+  auto next = [&state]() {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  };
+  int loaded = 0, failed = 0;
+  for (int round = 0; round < 600; ++round) {
+    const int kind = round % 3;
+    Bytes file = kind == 0 ? png : kind == 1 ? jpg : progressive;
+    const int flips = 1 + next() % 4;
+    for (int f = 0; f < flips; ++f)
+      file[static_cast<size_t>(next()) % file.size()] ^= static_cast<uint8_t>(1 + next() % 255);
+    if (next() % 4 == 0)
+      file.resize(static_cast<size_t>(next()) % file.size());
+    PngImportC png_importer;
+    JpgImportC jpg_importer;
+    TextureImportC& importer = kind == 0 ? static_cast<TextureImportC&>(png_importer) : static_cast<TextureImportC&>(jpg_importer);
+    const int result =
+        load_object(importer, importer_document("x", kind == 0 ? png_settings(0, -2) : jpg_settings(0, 3), file));
+    ASSERT_TRUE(result == 0 || result == 6) << "round " << round << " answered " << result;
+    if (result == 0) {
+      ++loaded;
+      EXPECT_TRUE(importer.is_loaded());
+      EXPECT_NE(importer.get_pixels(), nullptr);
+    } else {
+      ++failed;
+      EXPECT_STREQ(importer.get_info(), "error loading file");
+    }
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(loaded, 0);
+}
+
 TEST(Importers, MissingFileDataFailsTheLoad)
 {
   ChunkWriterC writer;

@@ -28,7 +28,7 @@ const bool g_tables_filled = fill_tables();
 
 const char* const STEP_LABELS[] = {"RANDOM", "LINEAR", "QUADRATIC", "KUBIC", "EXPONENTIAL"};
 
-struct GroupSpec {
+struct GroupSetup {
   const char* name;
   const char* start_label;
   const char* end_label;
@@ -38,7 +38,7 @@ struct GroupSpec {
   uint32_t style;
 };
 
-const GroupSpec GROUP_SPECS[BlurGizmoC::GROUP_COUNT] = {
+const GroupSetup GROUP_SETUPS[BlurGizmoC::GROUP_COUNT] = {
     {"Time", nullptr, nullptr, 0.0f, 0.0f, 0.0f, 0},
     {"Rotation", "  Start Angle", "  End Angle", -30.0f, 30.0f, 5.0f, PARAM_STYLE_ANGLE},
     {"Move X", "  Start Range", "  End Range", -50.0f, 50.0f, 5.0f, PARAM_STYLE_NUMBER},
@@ -71,9 +71,9 @@ BlurGizmoC::BlurGizmoC(EffectBaseC* parent)
   enabled->add_label(0, "False");
   enabled->add_label(1, "True");
   for (int group = 0; group < GROUP_COUNT; ++group) {
-    const GroupSpec& spec = GROUP_SPECS[group];
+    const GroupSetup& setup = GROUP_SETUPS[group];
     int id = switch_id(group);
-    IntParameterC* on = list(id++, spec.name, 0, 0, 1);
+    IntParameterC* on = list(id++, setup.name, 0, 0, 1);
     on->add_label(0, "Disabled");
     on->add_label(1, "Enabled");
     set_parameter(new IntParameterC(this, "  Frames", 2, id++, PARAM_STYLE_NUMBER, true, 0, 0, 1));
@@ -84,10 +84,10 @@ BlurGizmoC::BlurGizmoC(EffectBaseC* parent)
       // The Time group's alpha step type ends at 2 although it carries all five labels.
       step_type(id++, "  AlphaStep Type", 2);
     } else {
-      set_parameter(new FloatParameterC(this, spec.start_label, spec.start, id++, spec.style, true, 0.0f, 0.0f,
-                                        spec.increment));
+      set_parameter(new FloatParameterC(this, setup.start_label, setup.start, id++, setup.style, true, 0.0f, 0.0f,
+                                        setup.increment));
       set_parameter(
-          new FloatParameterC(this, spec.end_label, spec.end, id++, spec.style, true, 0.0f, 0.0f, spec.increment));
+          new FloatParameterC(this, setup.end_label, setup.end, id++, setup.style, true, 0.0f, 0.0f, setup.increment));
       step_type(id++, "  Step Type", 4);
       alpha_step(id++);
       step_type(id++, "  AlphaStep Type", 4);

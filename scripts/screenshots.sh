@@ -54,11 +54,11 @@ import -window "$dialog" "$out/setup-dialog.png"
 xdotool mousemove --window "$dialog" 12 480 click 1
 sleep 0.3
 xdotool mousemove --window "$dialog" 270 478 click 1
-started=$(date +%s%3N)
 
 show=$(find_window '^Lumivoke Player' 300) || fail "the show window did not appear"
+started=$(date +%s%3N)
 
-# Seconds after Play (the loading window stays about a second; the clock is the music).
+# Seconds after the show window appeared (the music, the show's clock, starts with it).
 shoot() { # seconds, file
   local due=$(( started + $1 * 1000 ))
   while [ "$(date +%s%3N)" -lt "$due" ]; do sleep 0.05; done
@@ -66,9 +66,9 @@ shoot() { # seconds, file
   import -window "$show" "$out/$2"
   echo "screenshots: $out/$2"
 }
-shoot 12 show-intro.png
-shoot 37 show-drop.png
-shoot 52 show-credits.png
+shoot 11 show-intro.png
+shoot 36 show-drop.png
+shoot 55 show-credits.png
 
 xdotool key --window "$show" Escape
 wait "$pid" || true

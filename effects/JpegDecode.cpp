@@ -13,6 +13,9 @@ namespace {
 const size_t MAX_PIXELS = size_t(1) << 28;
 // Bounds libjpeg's own working memory (coefficient buffers of progressive files).
 const long MAX_DECODER_MEMORY = 512L * 1024 * 1024;
+// A progressive file needs a few dozen scans; thousands of tiny scans over a large image
+// would keep the decoder busy for minutes.
+const int MAX_SCANS = 500;
 
 struct ErrorManager {
   jpeg_error_mgr pub;
@@ -49,6 +52,13 @@ void on_message(j_common_ptr cinfo, int level)
     fail_decode(cinfo);
 }
 
+// Called by libjpeg between steps of reading the scans.
+void check_scan_count(j_common_ptr cinfo)
+{
+  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > MAX_SCANS)
+    fail_decode(cinfo);
+}
+
 void init_source(j_decompress_ptr) {}
 
 boolean fill_input_buffer(j_decompress_ptr cinfo)
@@ -81,6 +91,7 @@ struct JpegJob {
   jpeg_decompress_struct cinfo;
   ErrorManager errors;
   MemorySource source;
+  jpeg_progress_mgr progress;
   uint8_t* pixels;
   uint8_t* cmyk_row;
   bool created;
@@ -123,6 +134,8 @@ bool run_jpeg_steps(JpegJob* job, RawImageC* image)
   source->pub.next_input_byte = source->data;
   source->pub.bytes_in_buffer = source->size;
   cinfo->src = &source->pub;
+  job->progress.progress_monitor = check_scan_count;
+  cinfo->progress = &job->progress;
 
   jpeg_read_header(cinfo, TRUE);
   if (static_cast<size_t>(cinfo->image_width) * cinfo->image_height > MAX_PIXELS)

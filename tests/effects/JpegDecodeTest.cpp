@@ -89,6 +89,27 @@ TEST(JpegDecode, MissingEndMarkerAfterTheLastRowIsAccepted)
   EXPECT_TRUE(decode(cut, o.image));
 }
 
+TEST(JpegDecode, EndlessScansFail)
+{
+  // A progressive file whose last scan is repeated: a few repeats still decode, hundreds
+  // are refused instead of keeping the decoder busy.
+  const Bytes file = encode_jpeg(16, 16, red_over_blue(), 90, true);
+  size_t last_scan = 0;
+  for (size_t i = 2; i + 1 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA)
+      last_scan = i;
+  ASSERT_NE(last_scan, 0u);
+  const Bytes scan(file.begin() + static_cast<long>(last_scan), file.end() - 2);
+  for (int repeats : {3, 600}) {
+    Bytes damaged(file.begin(), file.end() - 2);
+    for (int i = 0; i < repeats; ++i)
+      damaged.insert(damaged.end(), scan.begin(), scan.end());
+    damaged.insert(damaged.end(), {0xFF, 0xD9});
+    Owned o;
+    EXPECT_EQ(decode(damaged, o.image), repeats < 100) << repeats;
+  }
+}
+
 TEST(JpegDecode, AbsurdDimensionsFail)
 {
   Bytes file = encode_jpeg(16, 16, red_over_blue());

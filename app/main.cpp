@@ -3,6 +3,7 @@
 // the document cannot be loaded, otherwise the result of the player's run).
 #define SDL_MAIN_HANDLED
 #include "BuiltinClasses.h"
+#include "CursorHiderC.h"
 #include "DebugOutput.h"
 #include "DemoPlayerC.h"
 #include "DialogWindowC.h"
@@ -103,9 +104,11 @@ int run_launcher()
   loading_window.hide();
   loading_window.destroy();
 
-  SDL_ShowCursor(SDL_DISABLE);
-  int result = player->run();
-  SDL_ShowCursor(SDL_ENABLE);
+  int result;
+  {
+    CursorHiderC hidden_cursor;
+    result = player->run();
+  }
   player.reset();
   return result;
 }

@@ -88,3 +88,25 @@ TEST_F(DialogWindowTest, LoadingProgressBarFillsFromTheLeft)
 }
 
 } // namespace
+
+#include "CursorHiderC.h"
+
+namespace {
+
+TEST(CursorHider, HiddenDuringTheShowAndVisibleAfterwards)
+{
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  {
+    CursorHiderC hidden;
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  }
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  // Visible afterwards even when it was hidden before the show.
+  SDL_ShowCursor(SDL_DISABLE);
+  { CursorHiderC hidden; }
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace

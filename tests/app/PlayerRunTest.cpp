@@ -10,6 +10,8 @@
 #include "DemoPlayerC.h"
 #include "GraphicsDriverC.h"
 #include "LayerTrackC.h"
+#include "DeviceSetC.h"
+#include "OpenGLDeviceC.h"
 #include "OpenGLDeviceDescC.h"
 #include "TimeBaseC.h"
 #include "WindowMessages.h"
@@ -41,6 +43,7 @@ struct ProbeRecord {
   unsigned char pixel[4];
   int window_width;
   int window_height;
+  int device_type;
 };
 std::vector<ProbeRecord> g_probe_log;
 std::vector<int> g_initialize_reasons;
@@ -61,7 +64,10 @@ public:
   int eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base) override
   {
     ProbeRecord record{get_name(), time, device_set != nullptr, time_base ? time_base->get_frame_flag() : -1,
-                       {0, 0, 0, 0}, 0, 0};
+                       {0, 0, 0, 0}, 0, 0, 0};
+    GraphicsDriverC* device = device_set ? device_set->get_device(SC_GRAPHICS_DEVICE) : nullptr;
+    if (device && device->get_class_id() == CID_OPENGL_DEVICE)
+      record.device_type = static_cast<OpenGLDeviceC*>(device)->get_type();
     glReadPixels(2, 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, record.pixel);
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     if (window)
@@ -309,6 +315,7 @@ TEST_F(PlayerRunTest, WindowHasTheLayoutSizeWhateverResolutionWasChosen)
   make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
   ASSERT_EQ(play(false, 800, 600), 0);
   ASSERT_FALSE(g_probe_log.empty());
+  EXPECT_EQ(g_probe_log.front().device_type, GRAPHICS_INIT_WINDOWED);
   EXPECT_EQ(g_probe_log.front().window_width, 160);
   EXPECT_EQ(g_probe_log.front().window_height, 120);
 }
@@ -330,6 +337,21 @@ TEST_F(PlayerRunTest, RunWithoutDocumentFails)
   EXPECT_EQ(player.run(), -1);
   DemoPlayerC never_initialised;
   EXPECT_EQ(never_initialised.run(), -1);
+}
+
+} // namespace
+
+namespace {
+
+// The offscreen video driver has one fixed display mode, so only the kind of window the
+// device was asked for can be seen here; the size of a fullscreen mode is the device's.
+TEST_F(PlayerRunTest, FullscreenChoiceOpensTheDeviceFullscreen)
+{
+  composition->set_end_time(50);
+  make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
+  ASSERT_EQ(play(true, 0, 0), 0);
+  ASSERT_FALSE(g_probe_log.empty());
+  EXPECT_EQ(g_probe_log.front().device_type, GRAPHICS_INIT_FULLSCREEN);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ std::string every_kind_description(const std::string& blob_data)
     {"folder": "Pictures", "items": [
       {"file": "red.png", "settings": {"transparency": "stencil", "stencil": [255, 0, 0], "mipmap": "point",
                                        "gamma": 1.5, "orientation": 1}},
-      {"folder": "Nested", "items": [{"file": "blue.png", "name": "blue"}]}
+      {"folder": "Nested", "items": [{"file": "blue.png", "name": "blue", "stored_name": "C:\\Demo\\blue.png"}]}
     ]},
     {"class": "Test Import", "name": "blob", "data": ")" +
          blob_data + R"("}
@@ -174,7 +174,7 @@ TEST(KvtoolDocument, DescriptionLoadsThroughThePlayersLoader)
   ASSERT_NE(nullptr, picture->get_file(100));
   EXPECT_STREQ("red.png", picture->get_file(100)->get_importable()->get_filename());
   ASSERT_NE(nullptr, picture->get_file(3000));
-  EXPECT_STREQ("blue.png", picture->get_file(3000)->get_importable()->get_filename());
+  EXPECT_STREQ("C:\\Demo\\blue.png", picture->get_file(3000)->get_importable()->get_filename());
   EXPECT_EQ(65u, every->get_gizmo(1)->get_flags());
 
   // Imports: a folder with a nested folder, parents as entry numbers.
@@ -215,6 +215,10 @@ TEST(KvtoolDocument, BuildOfDumpIsByteForByteAndDumpKeepsTheMeaning)
   std::vector<uint8_t> original;
   EXPECT_TRUE(read_whole_file(fixture.dir.file("red.png"), original));
   EXPECT_EQ(original, picture);
+  // A stored name that is no relative path goes into the dump's own folder and is kept.
+  EXPECT_TRUE(read_whole_file(out.file("show.files/blue.png"), picture));
+  EXPECT_EQ("show.files/blue.png", dumped["imports"][0]["items"][1]["items"][0]["file"]);
+  EXPECT_EQ("C:\\Demo\\blue.png", dumped["imports"][0]["items"][1]["items"][0]["stored_name"]);
 
   std::vector<uint8_t> second = build_bytes(*session, out.file("show.json"), error);
   ASSERT_FALSE(second.empty()) << error;
@@ -406,7 +410,7 @@ TEST(KvtoolDocument, InfoReportsSettingsSpansImportsAndLoadErrors)
   for (const char* expected :
        {"Composition \"Main\"", "layout 320 x 240", "tempo 120 bpm, 4 divisions", "end 16384 (8.000s)",
         "label \"drop\" at 4096 (2.000s)", "[0] \"Top\" flags 0x15: offset 1024 (0.500s), on 0 (0.000s) to 4096 (2.000s), on 6144 (3.000s) to 16384 (8.000s)",
-        "[1] \"Bottom\"", "never on", "#0 folder \"Pictures\"", "#1 PNG Image \"red.png\": ", "#3 PNG Image \"blue.png\"",
+        "[1] \"Bottom\"", "never on", "#0 folder \"Pictures\"", "#1 PNG Image \"red.png\": ", "#3 PNG Image \"C:\\Demo\\blue.png\"",
         "#4 Test Import \"blob contents\": test", "OpenGL Device Driver", "Music: \"tune.mp3\"", "Load errors:"}) {
     EXPECT_NE(std::string::npos, info.find(expected)) << expected << "\n" << info;
   }

@@ -11,6 +11,7 @@
 #include "FileParameterC.h"
 #include "FloatParameterC.h"
 #include "FrameRendererC.h"
+#include "ImportHandleC.h"
 #include "IntParameterC.h"
 #include "LoaderTestClasses.h"
 #include "ParamGizmoC.h"

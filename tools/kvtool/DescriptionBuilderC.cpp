@@ -988,7 +988,7 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
       return build_imports(item["items"], member(path, "items"), number);
     return true;
   }
-  static const std::initializer_list<const char*> allowed = {"file", "class", "name", "settings",
+  static const std::initializer_list<const char*> allowed = {"file", "class", "name", "settings", "stored_name",
                                                              "scene", "source", "data"};
   std::string unknown = unknown_key(item, allowed);
   if (!unknown.empty())
@@ -1050,6 +1050,8 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
       return fail(member(path, "settings"), error);
   }
   const bool stored = item.contains("data") || item.contains("scene") || item.contains("source");
+  if (item.contains("stored_name") && (stored || file.empty()))
+    return fail(member(path, "stored_name"), "a stored name belongs to an imported file");
   if (stored) {
     m_pending.push_back(PendingLoad{importable, path, item});
     return true;
@@ -1063,6 +1065,13 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
     if (!importable->load_file(file.c_str(), nullptr))
       return fail(member(path, "file"), "importer \"" + trim_text(descriptor->get_name()) + "\" could not read \"" +
                                             file + "\"");
+    if (item.contains("stored_name")) {
+      std::string error;
+      if (!item["stored_name"].is_string())
+        return fail(member(path, "stored_name"), "the stored name must be a text");
+      if (!ImageSettingsC::set_stored_name(m_registry, importable, item["stored_name"].get<std::string>(), error))
+        return fail(member(path, "stored_name"), error);
+    }
     return true;
   }
   if (!importable->can_create_empty() || !importable->create_empty(nullptr))

@@ -315,9 +315,10 @@ json DescriptionDumperC::describe_import(int index)
       m_error = "cannot write the imported file " + full.string();
       return item;
     }
-    if (target != stored)
-      m_warnings.push_back("\"" + stored + "\" is written as \"" + target + "\"; the stored name changes");
     item["file"] = target;
+    // A stored name that is no plain relative path (a Windows path, say) is kept as is.
+    if (target != stored)
+      item["stored_name"] = stored;
     PluginClass::ClassDescC* by_extension = find_importer_for_file(m_registry, target);
     if (!by_extension || by_extension->get_class_id() != class_id)
       item["class"] = json(class_reference(m_registry, class_id, importable->get_class_name()));

@@ -3,9 +3,11 @@
 #include "BuiltinClassIds.h"
 #include "JpgImportC.h"
 #include "PngImportC.h"
+#include "StoredPayload.h"
 #include "ToolSessionC.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -158,9 +160,33 @@ bool ImageSettingsC::export_file(ImportableBaseC* importable, const std::string&
   TextureImportC* texture = static_cast<TextureImportC*>(importable);
   if (!texture->get_file_data())
     return false;
-  std::vector<uint8_t> bytes;
-  if (importable->get_class_id() == CID_PNG_IMPORT)
-    bytes.assign(PNG_FILE_SIGNATURE, PNG_FILE_SIGNATURE + sizeof(PNG_FILE_SIGNATURE));
-  bytes.insert(bytes.end(), texture->get_file_data(), texture->get_file_data() + texture->get_file_size());
+  const size_t signature = importable->get_class_id() == CID_PNG_IMPORT ? sizeof(PNG_FILE_SIGNATURE) : 0;
+  std::vector<uint8_t> bytes(signature + texture->get_file_size());
+  std::memcpy(bytes.data(), PNG_FILE_SIGNATURE, signature);
+  if (texture->get_file_size() > 0)
+    std::memcpy(bytes.data() + signature, texture->get_file_data(), texture->get_file_size());
   return write_whole_file(path, bytes.data(), bytes.size());
+}
+
+bool ImageSettingsC::set_stored_name(ClassRegistryC& registry, ImportableBaseC* importable, const std::string& name,
+                                     std::string& error)
+{
+  const uint32_t FILE_NAME_CHUNK = 0x1000;
+  if (!importable || !handles(importable->get_class_id())) {
+    error = "only image importers store a file name kvtool can set";
+    return false;
+  }
+  if (name.size() > 255) {
+    error = "a stored name has at most 255 characters";
+    return false;
+  }
+  std::vector<uint8_t> chunks;
+  FilePatchList patches;
+  std::vector<std::string> errors;
+  if (save_payload(importable, chunks) != 0 || !replace_string_chunk(chunks, FILE_NAME_CHUNK, name) ||
+      load_from_payload(registry, importable, chunks, patches, errors) != 0) {
+    error = "the stored name could not be set";
+    return false;
+  }
+  return true;
 }

@@ -77,6 +77,41 @@ int load_from_payload(ClassRegistryC& registry, DataObjectC* object, const std::
                       &errors);
 }
 
+bool replace_string_chunk(std::vector<uint8_t>& chunks, uint32_t id, const std::string& text)
+{
+  auto word = [&chunks](size_t at) {
+    return static_cast<uint32_t>(chunks[at]) | static_cast<uint32_t>(chunks[at + 1]) << 8 |
+           static_cast<uint32_t>(chunks[at + 2]) << 16 | static_cast<uint32_t>(chunks[at + 3]) << 24;
+  };
+  const std::string stored = text.substr(0, 255);
+  std::vector<uint8_t> out;
+  bool replaced = false;
+  size_t at = 0;
+  while (at < chunks.size()) {
+    if (chunks.size() - at < HEADER)
+      return false;
+    const uint32_t size = word(at + 8);
+    if (size < HEADER || size > chunks.size() - at)
+      return false;
+    if (word(at) == id) {
+      const uint32_t new_size = static_cast<uint32_t>(HEADER + 2 + stored.size());
+      out.insert(out.end(), chunks.begin() + at, chunks.begin() + at + 8);
+      for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(new_size >> (8 * i)));
+      out.push_back(static_cast<uint8_t>(stored.size()));
+      out.push_back(static_cast<uint8_t>(stored.size() >> 8));
+      out.insert(out.end(), stored.begin(), stored.end());
+      replaced = true;
+    } else {
+      out.insert(out.end(), chunks.begin() + at, chunks.begin() + at + size);
+    }
+    at += size;
+  }
+  if (replaced)
+    chunks.swap(out);
+  return replaced;
+}
+
 int scene_payload(CompositionC* composition, std::vector<uint8_t>& chunks)
 {
   return write_wrapped(

@@ -23,6 +23,10 @@ int save_payload(DataObjectC* object, std::vector<uint8_t>& chunks);
 int load_from_payload(ClassRegistryC& registry, DataObjectC* object, const std::vector<uint8_t>& chunks,
                       FilePatchList& patches, std::vector<std::string>& errors);
 
+// Replaces the payload of every top-level chunk `id` with one stored string (at most 255
+// characters). False when the chunks are damaged or hold no such chunk.
+bool replace_string_chunk(std::vector<uint8_t>& chunks, uint32_t id, const std::string& text);
+
 int scene_payload(CompositionC* composition, std::vector<uint8_t>& chunks);
 int read_scene_payload(ClassRegistryC& registry, const std::vector<uint8_t>& chunks, CompositionC* composition,
                        FilePatchList& patches, std::vector<std::string>& errors);

@@ -5,7 +5,7 @@
 //
 // Sections, on bar boundaries (one bar is four beats):
 //   intro  bars  0- 7  pad, arpeggio fading in, hats from bar 4
-//   build  bars  8-15  kick and bass enter, snare roll in the last two bars
+//   build  bars  8-15  kick and bass enter, a noise riser, snare roll in the last two bars
 //   drop   bars 16-31  everything, the lead plays its theme twice
 //   outro  bars 32-39  drums thin out, the lead echoes, the last chord rings
 //
@@ -261,7 +261,7 @@ void compose(Mix& mix)
 
     // Pad: every bar, brighter in the drop, a long last chord.
     double pad_seconds = 16 * STEP_SECONDS;
-    double pad_gain = intro ? 0.10 + 0.012 * bar : (drop ? 0.11 : 0.13);
+    double pad_gain = intro ? 0.16 + 0.012 * bar : (drop ? 0.11 : 0.14);
     double cutoff_a = intro ? 300.0 + 120.0 * bar : (build ? 900.0 + 150.0 * (bar - 8) : 2200.0);
     if (outro)
       cutoff_a = 1800.0 - 150.0 * (bar - 32);
@@ -274,7 +274,7 @@ void compose(Mix& mix)
 
     // Arpeggio: sixteenths over the chord, up two octaves, fading in through the intro.
     if (bar >= 2 && bar < 36) {
-      double gain = intro ? 0.012 * (bar - 1) : (outro ? 0.05 - 0.01 * (bar - 32) : 0.06);
+      double gain = intro ? 0.015 * (bar - 1) : (outro ? 0.05 - 0.01 * (bar - 32) : 0.06);
       for (int s = 0; s < 16; ++s) {
         int note = triad[s % 3] + 12 + ((s / 3) % 2) * 12;
         square_voice(mix, at_step(bar, s), STEP_SECONDS * 0.9, note, gain, (s % 2) ? 0.4 : -0.4, 14.0);
@@ -345,6 +345,20 @@ void compose(Mix& mix)
         lead_note(mix, at_step(phrase_bar, note.step), note.length * STEP_SECONDS * 0.92, note.midi + transpose,
                   lead_gain, 0.05);
       }
+    }
+  }
+  // A noise riser over the last four bars of the build: opening up and getting louder.
+  {
+    const size_t start = at_step(12, 0);
+    const size_t length = at_step(16, 0) - start;
+    double low = 0.0;
+    for (size_t n = 0; n < length; ++n) {
+      double progress = static_cast<double>(n) / length;
+      double cutoff = 300.0 + 7000.0 * progress * progress;
+      double k = 1.0 - std::exp(-2.0 * PI * cutoff / RATE);
+      low += k * (noise.next() - low);
+      double gain = 0.02 + 0.16 * progress * progress;
+      mix.add(start + n, gain * low, std::sin(progress * 12.0) * 0.5);
     }
   }
   // A crash on the first beat of the drop and of the outro.

@@ -56,6 +56,7 @@ trap - EXIT
 [ "$status" = 0 ] || fail "exit code $status, expected 0"
 
 grep -q "Load Error\|cannot be created\|load failed" "$err" && fail "the document reported a load error"
+grep -q "load music data from memory" "$err" || fail "the embedded music was not played"
 colours=$(convert "$shot" -format %k info:) || fail "cannot read the screenshot"
 echo "screenshot $shot: $colours colours"
 [ "$colours" -gt 200 ] || fail "the screenshot has only $colours colours"

@@ -83,25 +83,46 @@ void resample_nearest(int bytes_per_pixel, const uint8_t* source, int source_wid
     column[static_cast<size_t>(x)] = static_cast<size_t>(sc) * bpp;
   }
   const size_t source_row = static_cast<size_t>(source_width) * bpp;
-  uint8_t* out = target;
+  const size_t target_row = static_cast<size_t>(target_width) * bpp;
+  // Columns that read neither the last source pixel nor write the last target pixel.
+  int wide_columns = 0;
+  while (wide_columns + 1 < target_width && column[static_cast<size_t>(wide_columns)] + bpp < source_row)
+    ++wide_columns;
+  int previous_row = -1;
   for (int y = 0; y < target_height; ++y) {
     int sr = static_cast<int>(static_cast<float>(y) * sy);
     if (sr >= source_height)
       sr = source_height - 1;
+    uint8_t* out = target + static_cast<size_t>(y) * target_row;
+    if (sr == previous_row) {
+      // Enlarging: the row above came from the same source row.
+      std::memcpy(out, out - target_row, target_row);
+      continue;
+    }
+    previous_row = sr;
     const uint8_t* row = source + static_cast<size_t>(sr) * source_row;
+    const size_t* offset = column.data();
     if (bpp == 3) {
-      for (int x = 0; x < target_width; ++x, out += 3) {
-        const uint8_t* p = row + column[static_cast<size_t>(x)];
+      // Four-byte moves while both the source pixel and the target pixel have a pixel after
+      // them in their row; the extra byte is overwritten by the next target pixel.
+      int x = 0;
+      for (; x < wide_columns; ++x, out += 3) {
+        uint32_t value;
+        std::memcpy(&value, row + offset[x], 4);
+        std::memcpy(out, &value, 4);
+      }
+      for (; x < target_width; ++x, out += 3) {
+        const uint8_t* p = row + offset[x];
         out[0] = p[0];
         out[1] = p[1];
         out[2] = p[2];
       }
     } else if (bpp == 4) {
       for (int x = 0; x < target_width; ++x, out += 4)
-        std::memcpy(out, row + column[static_cast<size_t>(x)], 4);
+        std::memcpy(out, row + offset[x], 4);
     } else {
       for (int x = 0; x < target_width; ++x, out += bpp)
-        std::memcpy(out, row + column[static_cast<size_t>(x)], bpp);
+        std::memcpy(out, row + offset[x], bpp);
     }
   }
 }

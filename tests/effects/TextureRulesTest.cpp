@@ -55,6 +55,30 @@ TEST(TextureRules, ResampleNearestCopiesEveryByteOfAPixel)
     EXPECT_EQ(target[i], expected[i]) << i;
 }
 
+TEST(TextureRules, ResampleNearestMatchesTheScaledPositionsForManySizes)
+{
+  const int sizes[][4] = {{640, 480, 1024, 512}, {300, 100, 256, 128}, {3, 3, 4, 4},  {1, 1, 8, 2},
+                          {100, 7, 64, 8},       {5, 9, 1, 1},         {17, 1, 32, 1}, {2, 2, 2, 2}};
+  for (const auto& size : sizes) {
+    for (int bpp : {1, 3, 4}) {
+      const int sw = size[0], sh = size[1], tw = size[2], th = size[3];
+      std::vector<uint8_t> source(static_cast<size_t>(sw) * sh * bpp);
+      for (size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<uint8_t>(i * 31 + i / 7);
+      std::vector<uint8_t> target(static_cast<size_t>(tw) * th * bpp, 0xEE);
+      resample_nearest(bpp, source.data(), sw, sh, target.data(), tw, th);
+      const float sy = static_cast<float>(sh) / th, sx = static_cast<float>(sw) / tw;
+      for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+          for (int k = 0; k < bpp; ++k) {
+            const int sr = static_cast<int>(y * sy), sc = static_cast<int>(x * sx);
+            ASSERT_EQ(target[(static_cast<size_t>(y) * tw + x) * bpp + k], source[(static_cast<size_t>(sr) * sw + sc) * bpp + k])
+                << sw << "x" << sh << " -> " << tw << "x" << th << " bpp " << bpp << " at " << x << "," << y;
+          }
+    }
+  }
+}
+
 TEST(TextureRules, HalfSizeAveragesOrTakesTheFirstSample)
 {
   // 2x2, two components.

@@ -171,7 +171,9 @@ protected:
     auto begin = std::chrono::steady_clock::now();
     int result = player.run();
     elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
-    EXPECT_EQ(player.get_composition(), nullptr) << "run releases the document";
+    // A run that ends normally releases the document; a failed one leaves it to the
+    // player's destruction.
+    EXPECT_EQ(player.get_composition() == nullptr, result == 0);
     return result;
   }
 
@@ -352,6 +354,23 @@ TEST_F(PlayerRunTest, FullscreenChoiceOpensTheDeviceFullscreen)
   ASSERT_EQ(play(true, 0, 0), 0);
   ASSERT_FALSE(g_probe_log.empty());
   EXPECT_EQ(g_probe_log.front().device_type, GRAPHICS_INIT_FULLSCREEN);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlayerRunTest, DeviceThatCannotOpenItsWindowEndsTheRunWithMinusOne)
+{
+  composition->set_layout(-5, -5);
+  composition->set_end_time(50);
+  make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
+  CaptureStderr capture;
+  int result = play();
+  std::string text = capture.finish();
+  EXPECT_EQ(result, -1);
+  EXPECT_NE(text.find("Error: Could not initialise graphics device (init windowed).\n"), std::string::npos) << text;
+  EXPECT_TRUE(g_probe_log.empty());
 }
 
 } // namespace

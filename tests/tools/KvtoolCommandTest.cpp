@@ -219,3 +219,57 @@ TEST(KvtoolCommand, RenderedImageAppearsWhereAndWhenTheDescriptionSays)
   EXPECT_EQ(55, x1);
   EXPECT_TRUE((y0 == 14 && y1 == 45) || (y0 == 74 && y1 == 105)) << y0 << ".." << y1;
 }
+
+TEST(KvtoolCommand, RenderMuxesTheMusicIntoAVideo)
+{
+  TempDir dir;
+  ASSERT_EQ(0, std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null"))
+      << "ffmpeg and ffprobe are needed (scripts/setup.sh installs them)";
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [64, 48], "end": "1s", "color": [0, 1, 0]}})");
+  ToolRun render = run_kvtool("render show.json --fps 10 --music '" KV_TEST_MUSIC "' -o show.mp4", dir.path());
+  ASSERT_EQ(0, render.code) << render.err;
+  ToolRun probe{0, "", ""};
+  {
+    TempDir capture;
+    int status = std::system(("ffprobe -v error -show_entries stream=codec_type,width,height,nb_frames -of csv=p=0 '" +
+                              dir.file("show.mp4") + "' > '" + capture.file("out") + "'").c_str());
+    ASSERT_EQ(0, status);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(read_whole_file(capture.file("out"), bytes));
+    probe.out.assign(bytes.begin(), bytes.end());
+  }
+  EXPECT_NE(std::string::npos, probe.out.find("video,64,48,10")) << probe.out;
+  EXPECT_NE(std::string::npos, probe.out.find("audio")) << probe.out;
+}
+
+TEST(KvtoolCommand, ImportReportsRealFilesAndRejectsCorruptOnes)
+{
+  const std::string suite = KOLVANE_TESTDATA_DIR "/png/pngsuite/";
+  const std::string jpeg = KOLVANE_TESTDATA_DIR "/jpeg/";
+  if (!std::filesystem::exists(suite) || !std::filesystem::exists(jpeg))
+    GTEST_SKIP() << "conformance files not found in " KOLVANE_TESTDATA_DIR;
+  TempDir dir;
+  struct Case {
+    std::string file;
+    int code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {suite + "basn2c08.png", 0, "PNG Image: RGB 32x32"},
+      {suite + "basn3p04.png", 0, "PNG Image: "},
+      {suite + "tbrn2c08.png", 0, "PNG Image: "},
+      {suite + "xs1n0g01.png", 1, "could not read the file"},
+      {suite + "xcrn0g04.png", 1, "could not read the file"},
+      {jpeg + "testorig.jpg", 0, "JPG Image: RGB 227x149"},
+      {jpeg + "testorig12.jpg", 1, "could not read the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ToolRun run = run_kvtool("import '" + c.file + "'", dir.path());
+    EXPECT_EQ(c.code, run.code) << run.err;
+    EXPECT_NE(std::string::npos, (c.code == 0 ? run.out : run.err).find(c.text)) << run.out << run.err;
+  }
+  ToolRun forced = run_kvtool("import '" + suite + "basn2c08.png' --as 'JPG Image'", dir.path());
+  EXPECT_EQ(1, forced.code);
+  EXPECT_NE(std::string::npos, forced.err.find("importer \"JPG Image\" could not read")) << forced.err;
+}

@@ -314,20 +314,6 @@ void TextureImportC::info_figures(double& file_kilobytes, double& texture_kiloby
   texture_kilobytes = bytes / 1024.0;
 }
 
-bool TextureImportC::store_file_data(const uint8_t* data, size_t size)
-{
-  free_file_data();
-  if (size > MAX_STORED_FILE)
-    return false;
-  m_file_data = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-  if (!m_file_data)
-    return false;
-  if (size > 0)
-    std::memcpy(m_file_data, data, size);
-  m_file_size = static_cast<uint32_t>(size);
-  return true;
-}
-
 bool TextureImportC::store_file(const char* file_name, size_t skip, uint8_t* skipped)
 {
   free_file_data();

@@ -78,8 +78,6 @@ protected:
   void info_figures(double& file_kilobytes, double& texture_kilobytes, int& levels);
   bool has_mipmaps() const;
 
-  // Replaces the stored file bytes with a copy of [data, data + size).
-  bool store_file_data(const uint8_t* data, size_t size);
   // Reads the named file: its first `skip` bytes into `skipped`, the rest into the stored
   // block. False when the file cannot be opened or read, or is too large for a document.
   bool store_file(const char* file_name, size_t skip, uint8_t* skipped);

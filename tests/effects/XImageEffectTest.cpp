@@ -13,6 +13,7 @@
 #include "PngImportC.h"
 #include "RenderGizmoC.h"
 #include "TempDir.h"
+#include "UndoRecorderC.h"
 #include "Vector2ParameterC.h"
 #include "WellKnownIds.h"
 #include "XImageEffectC.h"
@@ -504,4 +505,41 @@ TEST(XImageEffect, SaveLoadCopyAndSnapshot)
   FxBytes cut(document.begin(), document.begin() + static_cast<long>(document.size() / 2));
   XImageEffectC damaged;
   EXPECT_NE(load_document(damaged, cut), 0);
+}
+
+namespace {
+
+// An editor's undo recorder that keeps what it is given.
+class KeepingRecorderC : public UndoRecorderC {
+public:
+  ~KeepingRecorderC() override
+  {
+    for (DataObjectC* snapshot : snapshots)
+      snapshot->release();
+  }
+  void add_snapshot(DataObjectC* snapshot) override { snapshots.push_back(snapshot); }
+  void record_object(DataObjectC*, int) override {}
+  std::vector<DataObjectC*> snapshots;
+};
+
+} // namespace
+
+TEST(XImageEffect, DefaultFileRecordsUndoWhenARecorderIsAttached)
+{
+  SizeOnlyImageC image(10, 10);
+  ImportHandleC handle;
+  handle.set_importable(&image);
+  XImageEffectC effect;
+  FileParameterC* source = static_cast<FileParameterC*>(attributes(effect)->get_parameter(1));
+  effect.set_default_file(0, &handle);
+  EXPECT_EQ(source->get_file(0), &handle);
+
+  KeepingRecorderC recorder;
+  effect.set_undo(&recorder);
+  effect.set_default_file(0, nullptr);
+  EXPECT_EQ(source->get_file(0), nullptr);
+  ASSERT_EQ(recorder.snapshots.size(), 1u);
+  EXPECT_EQ(recorder.snapshots[0]->get_source(), source) << "a snapshot of the parameter before the change";
+  EXPECT_EQ(source->get_undo(), nullptr) << "the parameter gets its own recorder back";
+  effect.set_undo(nullptr);
 }

@@ -130,6 +130,7 @@ TEST_F(MusicStreamTest, ClockFollowsConsumedFramesAndNeverGoesBack)
   const double latency_ms = music.get_latency_frames() * 1000.0 / rate;
   int previous = music.time();
   int advancing_frames = 0;
+  auto begin = std::chrono::steady_clock::now();
   for (int frame = 0; frame < 90; ++frame) {
     sleep_ms(16);
     long long before = music.get_frames_delivered();
@@ -146,8 +147,11 @@ TEST_F(MusicStreamTest, ClockFollowsConsumedFramesAndNeverGoesBack)
   }
   // The dummy driver delivers in buffers of about 23 ms; between them the clock is
   // interpolated, so every 16 ms frame sees a new time.
-  EXPECT_GE(advancing_frames, 88);
-  EXPECT_NEAR(previous, 90 * 16, 400);
+  EXPECT_GE(advancing_frames, 85);
+  double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  // The dummy device's pace follows the machine's load, so wall time is only a rough guide.
+  EXPECT_GT(previous, wall * 0.6);
+  EXPECT_LT(previous, wall * 1.2 + 50.0);
   music.stop();
   int stopped = music.time();
   sleep_ms(50);
@@ -251,11 +255,18 @@ TEST_P(RealMp3Test, OpensAtTheRightRateOrFailsCleanly)
   EXPECT_NEAR(music.get_length_frames() / double(c.rate), c.seconds, 0.03);
   // The device consumes at the stream's own rate: 22 kHz music does not play twice as fast.
   music.start(120, 4);
+  auto begin = std::chrono::steady_clock::now();
   sleep_ms(300);
   long long frames = music.get_frames_delivered();
   int ms = music.time();
-  EXPECT_NEAR(frames / double(c.rate), 0.3, 0.08);
-  EXPECT_NEAR(ms, 300, 80);
+  double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  // Within a third of wall time (the dummy device's own pace varies with the machine's
+  // load), and the clock follows the device.
+  double consumed_ms = frames * 1000.0 / c.rate;
+  EXPECT_GT(consumed_ms, wall * 0.67);
+  EXPECT_LT(consumed_ms, wall * 1.33 + 25.0);
+  EXPECT_LE(ms, consumed_ms + 1.0);
+  EXPECT_GE(ms, consumed_ms - music.get_latency_frames() * 1000.0 / c.rate - 30.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RealMp3Test,

@@ -6,7 +6,8 @@
 // Ownership: an importer that is not a snapshot owns the stored file bytes, the decoded
 // pixels with their palette copy, and the texture; it frees them when destroyed. A restore
 // snapshot shares all three with its source and frees nothing. The pixels are freed as soon
-// as the texture exists.
+// as the texture exists; a texture deleted for a device change (initialize with reason 2)
+// is made again at the next bind from a new decode of the stored bytes.
 // Failure: a decode failure leaves the importer not loaded: get_info says
 // "error loading file", load answers 6, bind_texture creates nothing. Stream errors of
 // load are answered as the stream's result codes.

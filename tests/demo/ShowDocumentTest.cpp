@@ -4,16 +4,22 @@
 // frames that show what the description puts there.
 #include <gtest/gtest.h>
 
+#include "ActiveSpanC.h"
+#include "AnimControllerC.h"
+#include "AnimKeyC.h"
+#include "AnimTcbKeyC.h"
 #include "BuiltinClassIds.h"
 #include "BuiltinClasses.h"
 #include "ChunkReaderC.h"
 #include "CompositionC.h"
 #include "DemoPlayerC.h"
 #include "EffectBaseC.h"
+#include "GizmoBaseC.h"
 #include "ImportHandleC.h"
 #include "ImportListC.h"
 #include "ImportableBaseC.h"
 #include "LayerTrackC.h"
+#include "ParameterC.h"
 #include "TempDir.h"
 #include "TextureImportC.h"
 #include "WellKnownIds.h"
@@ -145,6 +151,64 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
   EXPECT_TRUE(modes.count(TRANSPARENCY_STENCIL));
   EXPECT_TRUE(modes.count(TRANSPARENCY_BLEND1));
   EXPECT_TRUE(modes.count(TRANSPARENCY_SOLID));
+}
+
+TEST_F(ShippedDocument, AnimatesWithEveryKindOfKeyRangeAndSpan)
+{
+  CompositionC* composition = player.get_composition();
+  ASSERT_NE(composition, nullptr);
+  std::set<std::string> seen;
+  std::set<std::string> gizmos;
+  for (int l = 0; l < composition->get_layer_count(); ++l) {
+    LayerTrackC* layer = composition->get_layer(l);
+    if (layer->get_time_segment()->get_offset() != 0)
+      seen.insert("layer offset");
+    for (int e = 0; e < layer->get_effect_count(); ++e) {
+      EffectBaseC* effect = layer->get_effect(e);
+      if (effect->get_time_segment()->get_offset() != 0)
+        seen.insert("effect offset");
+      for (int g = 0; g < effect->get_gizmo_count(); ++g) {
+        GizmoBaseC* gizmo = effect->get_gizmo(g);
+        if (!gizmo)
+          continue;
+        gizmos.insert(gizmo->get_name());
+        for (int p = 0; p < gizmo->get_parameter_count(); ++p) {
+          AnimControllerC* controller = gizmo->get_parameter(p) ? gizmo->get_parameter(p)->get_controller() : nullptr;
+          if (!controller || controller->get_key_count() == 0)
+            continue;
+          for (int range : {controller->get_start_range(), controller->get_end_range()}) {
+            if (range == RANGE_REPEAT)
+              seen.insert("repeat");
+            if (range == RANGE_LOOP)
+              seen.insert("loop");
+          }
+          for (int k = 0; k < controller->get_key_count(); ++k) {
+            AnimKeyC* key = controller->get_key(k);
+            if (key->get_flags() & KEY_FLAG_LINEAR)
+              seen.insert("linear");
+            if (key->get_flags() & KEY_FLAG_HOLD)
+              seen.insert("hold");
+            if (key->get_key_class() == KEY_CLASS_FILE)
+              seen.insert("file");
+            if (key->get_key_class() != KEY_CLASS_TCB || !(key->get_flags() & KEY_FLAG_SMOOTH))
+              continue;
+            AnimTcbKeyC* tcb = static_cast<AnimTcbKeyC*>(key);
+            if (tcb->get_tension() != 0.0f)
+              seen.insert("tension");
+            if (tcb->get_continuity() != 0.0f)
+              seen.insert("continuity");
+            if (tcb->get_bias() != 0.0f)
+              seen.insert("bias");
+            if (tcb->get_ease_in() != 0.0f || tcb->get_ease_out() != 0.0f)
+              seen.insert("ease");
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"layer offset", "effect offset", "repeat", "loop", "linear", "hold", "file",
+                                         "tension", "continuity", "bias", "ease"}));
+  EXPECT_EQ(gizmos, (std::set<std::string>{"Transform", "Attributes", "Render", "Border", "Blur", "Effect"}));
 }
 
 namespace {

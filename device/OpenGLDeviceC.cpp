@@ -292,9 +292,10 @@ bool OpenGLDeviceC::init(void*, void* parent_window, int, int type, int width, i
       set_size(0, 0, w, h);
     }
   } else if (type == GRAPHICS_INIT_FULLSCREEN) {
-    ok = create_window(title, 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     DisplayModeC mode{};
-    if (ok && !enter_fullscreen(width, height, bits_per_pixel, mode)) {
+    ok = find_fullscreen_mode(width, height, bits_per_pixel, mode) &&
+         create_window(title, 0, 0, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    if (ok && !enter_fullscreen(mode)) {
       destroy_window();
       ok = false;
     }
@@ -303,6 +304,9 @@ bool OpenGLDeviceC::init(void*, void* parent_window, int, int type, int width, i
       SDL_RaiseWindow(static_cast<SDL_Window*>(m_window));
       m_viewport->set_window(0, 0, mode.width, mode.height);
       set_size(0, 0, width, height);
+      // The viewport keeps the asked size until the window's size message; one is queued
+      // so that the show fills the whole screen of a larger mode, not its corner.
+      post_real_size();
     }
   } else {
     // Editor child windows: SDL cannot embed a window in a foreign parent, so the child
@@ -320,14 +324,17 @@ bool OpenGLDeviceC::init(void*, void* parent_window, int, int type, int width, i
 }
 
 // Searches the display's modes and switches the window to the one found.
-bool OpenGLDeviceC::enter_fullscreen(int width, int height, int bits_per_pixel, DisplayModeC& mode)
+bool OpenGLDeviceC::find_fullscreen_mode(int width, int height, int bits_per_pixel, DisplayModeC& mode)
 {
   // SDL calls 8-bit RGB 24 bits per pixel, desktops call it 32; modes are listed as 32.
   if (bits_per_pixel == 24)
     bits_per_pixel = 32;
-  if (!choose_fullscreen_mode(get_display_modes(), width, height, bits_per_pixel, get_desktop_bits_per_pixel(),
-                              mode))
-    return false;
+  return choose_fullscreen_mode(get_display_modes(), width, height, bits_per_pixel, get_desktop_bits_per_pixel(),
+                                mode);
+}
+
+bool OpenGLDeviceC::enter_fullscreen(const DisplayModeC& mode)
+{
   SDL_Window* window = static_cast<SDL_Window*>(m_window);
   SDL_DisplayMode sdl_mode;
   sdl_mode.format = mode.format;
@@ -335,6 +342,10 @@ bool OpenGLDeviceC::enter_fullscreen(int width, int height, int bits_per_pixel, 
   sdl_mode.h = mode.height;
   sdl_mode.refresh_rate = mode.refresh_rate;
   sdl_mode.driverdata = nullptr;
+  // The window takes the mode's size itself as well: without a window manager nobody
+  // else would resize it.
+  SDL_SetWindowPosition(window, 0, 0);
+  SDL_SetWindowSize(window, mode.width, mode.height);
   if (SDL_SetWindowDisplayMode(window, &sdl_mode) != 0 ||
       SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
     debug_print("SDL fullscreen failed: %s\n", SDL_GetError());
@@ -343,6 +354,19 @@ bool OpenGLDeviceC::enter_fullscreen(int width, int height, int bits_per_pixel, 
   }
   m_display_mode_changed = true;
   return true;
+}
+
+void OpenGLDeviceC::post_real_size()
+{
+  SDL_Window* window = static_cast<SDL_Window*>(m_window);
+  SDL_Event e;
+  SDL_zero(e);
+  e.type = SDL_WINDOWEVENT;
+  e.window.timestamp = SDL_GetTicks();
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  SDL_GetWindowSize(window, &e.window.data1, &e.window.data2);
+  SDL_PushEvent(&e);
 }
 
 void OpenGLDeviceC::destroy()
@@ -409,8 +433,13 @@ bool OpenGLDeviceC::set_fullscreen(int width, int height, int bits_per_pixel)
   SDL_GetWindowPosition(window, &rect[0], &rect[1]);
   SDL_GetWindowSize(window, &rect[2], &rect[3]);
   DisplayModeC mode{};
-  if (!enter_fullscreen(width, height, bits_per_pixel, mode))
+  if (!find_fullscreen_mode(width, height, bits_per_pixel, mode))
     return false;
+  if (!enter_fullscreen(mode)) {
+    SDL_SetWindowSize(window, rect[2], rect[3]);
+    SDL_SetWindowPosition(window, rect[0], rect[1]);
+    return false;
+  }
   m_saved_view_box = m_viewport->get_view_box();
   if (!m_has_saved_state) {
     m_saved_type = m_type;

@@ -81,7 +81,9 @@ public:
 private:
   bool create_window(const char* title, int x, int y, int width, int height, unsigned int flags);
   void destroy_window();
-  bool enter_fullscreen(int width, int height, int bits_per_pixel, DisplayModeC& mode);
+  bool find_fullscreen_mode(int width, int height, int bits_per_pixel, DisplayModeC& mode);
+  bool enter_fullscreen(const DisplayModeC& mode);
+  void post_real_size();
   void post_quit_request();
 
   // The process-wide main context every device and buffer context shares with.

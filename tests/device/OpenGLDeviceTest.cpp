@@ -213,6 +213,10 @@ TEST(OpenGLDevice, FullscreenUsesTheFirstLargeEnoughModeAndKeepsTheAskedViewport
   EXPECT_NE(SDL_GetWindowFlags(static_cast<SDL_Window*>(device->get_hwnd())) & SDL_WINDOW_FULLSCREEN, 0u);
   EXPECT_EQ(device->get_viewport()->get_width(), want_w);
   EXPECT_EQ(device->get_viewport()->get_height(), want_h);
+  // The window's size message then lets the show fill the whole mode, aspect-fitted.
+  drain_quit_requests(device->get_hwnd());
+  EXPECT_EQ(device->get_viewport()->get_width(), largest.width);
+  EXPECT_EQ(device->get_viewport()->get_height(), largest.height);
   device->destroy();
   EXPECT_FALSE(device->get_display_mode_changed());
   EXPECT_EQ(device->get_hwnd(), nullptr);

@@ -422,3 +422,49 @@ TEST(KvtoolDocument, InfoReportsSettingsSpansImportsAndLoadErrors)
   EXPECT_NE(std::string::npos, tree.find("\n0x2000 v0x10001 size ")) << tree;
   EXPECT_NE(std::string::npos, tree.find("\n  0x1002 v0x1 size 28 (16 bytes of fields)\n")) << tree;
 }
+
+TEST(KvtoolDocument, DamagedAndDeepInputGivesClearResults)
+{
+  // A chunk tree nested a thousand deep, then cut short.
+  std::vector<uint8_t> data(DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE + DOCUMENT_SIGNATURE_LENGTH);
+  const int levels = 1000;
+  for (int i = 0; i < levels; ++i) {
+    const uint32_t words[3] = {0x1000, 1, static_cast<uint32_t>(12 * (levels - i))};
+    for (uint32_t word : words) {
+      for (int b = 0; b < 4; ++b)
+        data.push_back(static_cast<uint8_t>(word >> (8 * b)));
+    }
+  }
+  std::string tree = DocumentInfoC::chunk_tree(data, DOCUMENT_SIGNATURE_LENGTH);
+  EXPECT_NE(std::string::npos, tree.find("(deeper chunks not shown)")) << tree.substr(0, 400);
+  data.resize(data.size() - 20);
+  tree = DocumentInfoC::chunk_tree(data, DOCUMENT_SIGNATURE_LENGTH);
+  EXPECT_NE(std::string::npos, tree.find("damaged")) << tree.substr(0, 400);
+  EXPECT_EQ("signature 14 bytes, 5 bytes in all\nshorter than its signature\n",
+            DocumentInfoC::chunk_tree(std::vector<uint8_t>(5, 0), DOCUMENT_SIGNATURE_LENGTH));
+
+  // Folders nested deeper than anyone writes them.
+  std::string text = "{\"imports\": [";
+  for (int i = 0; i < 100; ++i)
+    text += "{\"folder\": \"f\", \"items\": [";
+  for (int i = 0; i < 100; ++i)
+    text += "]}";
+  text += "]}";
+  auto session = make_session();
+  ShowDocumentC document;
+  DescriptionBuilderC builder(session->get_registry());
+  EXPECT_FALSE(builder.build_text(text, "deep.json", ".", document));
+  EXPECT_NE(std::string::npos, builder.get_error().find("nested more than 64 deep")) << builder.get_error();
+
+  // A document cut short loads as an error, not a crash.
+  TempDir dir;
+  write_text_file(dir.file("show.json"), R"({"composition": {"layers": [{"name": "one"}]}})");
+  std::string error;
+  std::vector<uint8_t> bytes = build_bytes(*session, dir.file("show.json"), error);
+  ASSERT_FALSE(bytes.empty()) << error;
+  for (size_t cut : {bytes.size() - 1, bytes.size() / 2, static_cast<size_t>(20)}) {
+    std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + cut);
+    std::vector<std::string> load_errors;
+    EXPECT_NE(0, session->load(shorter, load_errors)) << cut;
+  }
+}

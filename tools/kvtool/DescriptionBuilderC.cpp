@@ -99,6 +99,8 @@ std::string allowed_list(std::initializer_list<const char*> allowed)
   return text;
 }
 
+const int MAX_FOLDER_DEPTH = 64;
+
 struct NamedFlag {
   const char* name;
   int bit;
@@ -956,22 +958,24 @@ bool DescriptionBuilderC::build_keys(const json& keys, const std::string& path, 
   return true;
 }
 
-bool DescriptionBuilderC::build_imports(const json& items, const std::string& path, int parent)
+bool DescriptionBuilderC::build_imports(const json& items, const std::string& path, int parent, int depth)
 {
+  if (depth > MAX_FOLDER_DEPTH)
+    return fail(path, "folders are nested more than " + std::to_string(MAX_FOLDER_DEPTH) + " deep");
   if (!items.is_array())
     return fail(path, "imports are a list of files, folders and importers");
   for (size_t i = 0; i < items.size(); ++i) {
-    if (!build_import(items[i], element(path, i), parent))
+    if (!build_import(items[i], element(path, i), parent, depth))
       return false;
   }
   return true;
 }
 
-bool DescriptionBuilderC::build_import(const json& item, const std::string& path, int parent)
+bool DescriptionBuilderC::build_import(const json& item, const std::string& path, int parent, int depth)
 {
   ImportListC* imports = m_document->m_imports;
   if (item.is_string())
-    return build_import(json{{"file", item}}, path, parent);
+    return build_import(json{{"file", item}}, path, parent, depth);
   if (!item.is_object())
     return fail(path, "an import is a file name or an object");
   if (item.contains("folder")) {
@@ -985,7 +989,7 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
     const int number = static_cast<int>(m_entries.size());
     m_entries.push_back(handle);
     if (item.contains("items"))
-      return build_imports(item["items"], member(path, "items"), number);
+      return build_imports(item["items"], member(path, "items"), number, depth + 1);
     return true;
   }
   static const std::initializer_list<const char*> allowed = {"file", "class", "name", "settings", "stored_name",

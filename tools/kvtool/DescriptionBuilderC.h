@@ -75,8 +75,8 @@ private:
   bool read_components(const nlohmann::json& value, const std::string& path, ParameterC* parameter, float* out);
   bool find_import(const nlohmann::json& name, const std::string& path, ImportHandleC*& handle);
   bool build_devices(const nlohmann::json& devices, const std::string& path);
-  bool build_imports(const nlohmann::json& items, const std::string& path, int parent);
-  bool build_import(const nlohmann::json& item, const std::string& path, int parent);
+  bool build_imports(const nlohmann::json& items, const std::string& path, int parent, int depth = 0);
+  bool build_import(const nlohmann::json& item, const std::string& path, int parent, int depth);
   bool finish_pending(const PendingLoad& pending);
   bool load_stored(ImportableBaseC* importable, const std::vector<uint8_t>& chunks, const std::string& path);
   bool read_time(const nlohmann::json& value, const std::string& path, const ShowTempo& tempo, int& ticks);

@@ -38,6 +38,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const int LAYER_DEFAULT_FLAGS = 0x14;
+const int MAX_FOLDER_DEPTH = 64;
 
 // The shortest decimal that reads back as the same float (0.2f prints as 0.2).
 json number(float value)
@@ -256,7 +257,7 @@ bool DescriptionDumperC::dump(const std::string& music, DeviceSetC* devices, Imp
       const int parent = imports->get_handle(i)->get_parent();
       // Entries inside a folder are described with it; any other parent counts as the top.
       if (parent < 0 || parent >= i || !(imports->get_handle(parent)->get_flags() & IMPORT_FLAG_FOLDER)) {
-        json item = describe_import(i);
+        json item = describe_import(i, 0);
         if (!m_error.empty())
           return false;
         list.push_back(item);
@@ -284,14 +285,18 @@ std::string DescriptionDumperC::file_target(const std::string& stored_name)
   return candidate;
 }
 
-json DescriptionDumperC::describe_import(int index)
+json DescriptionDumperC::describe_import(int index, int depth)
 {
   ImportHandleC* handle = m_imports->get_handle(index);
   if (handle->get_flags() & IMPORT_FLAG_FOLDER) {
     json items = json::array();
+    if (depth >= MAX_FOLDER_DEPTH) {
+      m_error = "import folders are nested more than " + std::to_string(MAX_FOLDER_DEPTH) + " deep";
+      return json();
+    }
     for (int i = index + 1; i < m_imports->get_handle_count(); ++i) {
       if (m_imports->get_handle(i)->get_parent() == index)
-        items.push_back(describe_import(i));
+        items.push_back(describe_import(i, depth + 1));
     }
     json folder{{"folder", handle->get_name() ? handle->get_name() : ""}};
     if (!items.empty())

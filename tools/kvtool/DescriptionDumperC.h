@@ -48,7 +48,7 @@ private:
   nlohmann::ordered_json describe_composition(CompositionC* composition);
   nlohmann::ordered_json describe_effect(EffectBaseC* effect, const ShowTempo& tempo);
   nlohmann::ordered_json describe_parameter(ParameterC* parameter, ParameterC* fresh, const ShowTempo& tempo);
-  nlohmann::ordered_json describe_import(int index);
+  nlohmann::ordered_json describe_import(int index, int depth);
   nlohmann::ordered_json describe_static(ParameterC* parameter);
   nlohmann::ordered_json handle_name(ImportHandleC* handle);
   std::string file_target(const std::string& stored_name);

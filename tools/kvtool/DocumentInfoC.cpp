@@ -56,6 +56,10 @@ std::string span_text(ActiveSpanC* span, const ShowTempo& tempo)
   return text;
 }
 
+// Limits that keep damaged or hostile documents cheap to show.
+const size_t MAX_SCANNED_PAYLOAD = 16384;
+const int MAX_TREE_DEPTH = 64;
+
 uint32_t word_at(const std::vector<uint8_t>& data, size_t at)
 {
   return static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
@@ -107,7 +111,7 @@ void tree(const std::vector<uint8_t>& data, size_t begin, size_t end, int depth,
     // Payloads are fields, children, or fields followed by children: look for the first
     // offset from which the rest reads as chunks (large payloads are raw data).
     size_t children = chunk_end;
-    if (chunk_end - payload <= 1 << 16) {
+    if (chunk_end - payload <= MAX_SCANNED_PAYLOAD) {
       for (size_t k = payload; k + 12 <= chunk_end; ++k) {
         if (is_chunk_sequence(data, k, chunk_end)) {
           children = k;
@@ -119,8 +123,12 @@ void tree(const std::vector<uint8_t>& data, size_t begin, size_t end, int depth,
     if (children > payload)
       out += format(" (%zu bytes of fields)", children - payload);
     out += "\n";
-    if (children < chunk_end)
-      tree(data, children, chunk_end, depth + 1, out);
+    if (children < chunk_end) {
+      if (depth + 1 > MAX_TREE_DEPTH)
+        out += indent + "  (deeper chunks not shown)\n";
+      else
+        tree(data, children, chunk_end, depth + 1, out);
+    }
     at = chunk_end;
   }
 }

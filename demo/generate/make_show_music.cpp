@@ -296,7 +296,7 @@ void compose(Mix& mix)
     // Kick: four on the floor from the build; the outro drops it after bar 35.
     if (kick_plays(bar)) {
       for (int beat = 0; beat < 4; ++beat)
-        kick(mix, at_step(bar, beat * 4), 0.85);
+        kick(mix, at_step(bar, beat * 4), build ? 0.7 : 0.85);
     }
 
     // Snare and clap on beats 2 and 4 in the drop; a roll at the end of the build.

@@ -1,6 +1,7 @@
 // The launcher: setup dialog, loading window, the player's set-up and run, and the exit
-// code (0 when the viewer exits the setup dialog, -1 when the player cannot be set up or
-// the document cannot be loaded, otherwise the result of the player's run).
+// code (0 when the viewer exits the setup dialog, -1 when the setup dialog cannot be shown,
+// the player cannot be set up or the document cannot be loaded, otherwise the result of
+// the player's run).
 #define SDL_MAIN_HANDLED
 #include "BuiltinClasses.h"
 #include "CursorHiderC.h"
@@ -53,8 +54,11 @@ int run_launcher()
     setup_dialog.handle_message(SetupDialogC::MESSAGE_INIT_DIALOG, 0);
     picture = find_resource("134", "BITMAP", &picture_size);
     DialogWindowC setup_window;
-    if (!setup_window.create(&setup_dialog, picture, picture_size))
-      return 0;
+    // Without a window there is no choice to make: that is a failure, not an Exit.
+    if (!setup_window.create(&setup_dialog, picture, picture_size)) {
+      debug_output("setup dialog failed\n");
+      return -1;
+    }
     if (setup_window.run_modal() != SetupDialogC::ID_PLAY)
       return 0;
   }

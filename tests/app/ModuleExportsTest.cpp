@@ -19,3 +19,39 @@ TEST(ProgramModuleInterface, OffersTheOpenGLDeviceDriver)
   ASSERT_NE(get_dll_name(), nullptr);
   EXPECT_STRNE(get_dll_name(), "");
 }
+
+#include "BuiltinClasses.h"
+#include "ClassDescC.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_pumps = 0;
+void count_pump()
+{
+  ++g_pumps;
+}
+
+TEST(BuiltinClasses, RegisteredInTheLauncherOrderWithAPumpAfterEach)
+{
+  ClassRegistryC registry;
+  register_builtin_classes(registry, count_pump);
+  ASSERT_EQ(registry.get_class_count(), 6);
+  EXPECT_EQ(g_pumps, 6);
+  std::vector<int> types;
+  for (int i = 0; i < registry.get_class_count(); ++i)
+    types.push_back(registry.get_class(i)->get_class_type());
+  // Device driver, the two image importers, the three effects.
+  EXPECT_EQ(types, (std::vector<int>{CLASS_TYPE_DEVICE_DRIVER, CLASS_TYPE_FILE_IMPORTER, CLASS_TYPE_FILE_IMPORTER,
+                                     CLASS_TYPE_EFFECT, CLASS_TYPE_EFFECT, CLASS_TYPE_EFFECT}));
+  EXPECT_EQ(registry.get_class(0)->get_class_id(), CID_OPENGL_DEVICE);
+  EXPECT_EQ(registry.get_class(1), get_jpg_import_desc());
+  EXPECT_EQ(registry.get_class(2), get_png_import_desc());
+  EXPECT_EQ(registry.get_class(3), get_x_image_desc());
+  EXPECT_EQ(registry.get_class(4), get_roto_sphere_desc());
+  EXPECT_EQ(registry.get_class(5), get_roto_box_desc());
+}
+
+} // namespace

@@ -86,7 +86,7 @@ std::string every_kind_description(const std::string& blob_data)
                           "keys": [{"time": 0, "file": "red.png"},
                                    {"time": "2b", "file": "blue", "offset": 100, "scale": 2}]}
             },
-            "More": {"$flags": 65, "Speed": {"value": 3, "animated": true}}
+            "More": {"$flags": 65, "Speed": {"value": 3, "animated": true}, "Speed#2": 7}
           }},
          {"class": "Test Effect", "name": "second", "gizmos": {"Attributes": {"Value": 2.5, "File": "blob"}}}
        ]},
@@ -176,6 +176,8 @@ TEST(KvtoolDocument, DescriptionLoadsThroughThePlayersLoader)
   ASSERT_NE(nullptr, picture->get_file(3000));
   EXPECT_STREQ("C:\\Demo\\blue.png", picture->get_file(3000)->get_importable()->get_filename());
   EXPECT_EQ(65u, every->get_gizmo(1)->get_flags());
+  EXPECT_FLOAT_EQ(3.0f, static_cast<FloatParameterC*>(every->parameter(1, 0))->get_value(0));
+  EXPECT_FLOAT_EQ(7.0f, static_cast<FloatParameterC*>(every->parameter(1, 1))->get_value(0));
 
   // Imports: a folder with a nested folder, parents as entry numbers.
   ImportListC* imports = player.get_import_list();
@@ -239,6 +241,7 @@ TEST(KvtoolDocument, BuildOfDumpIsByteForByteAndDumpKeepsTheMeaning)
   EXPECT_EQ("stencil", dumped["imports"][0]["items"][0]["settings"]["transparency"]);
   EXPECT_EQ("Nested", dumped["imports"][0]["items"][1]["folder"]);
   EXPECT_EQ(true, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed"]["animated"]);
+  EXPECT_EQ(7.0, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed#2"]);
 }
 
 TEST(KvtoolDocument, BuiltinEffectsRoundTripWhenRegistered)
@@ -468,3 +471,26 @@ TEST(KvtoolDocument, DamagedAndDeepInputGivesClearResults)
     EXPECT_NE(0, session->load(shorter, load_errors)) << cut;
   }
 }
+
+#ifdef KV_SHOW_DOCUMENT
+TEST(KvtoolDocument, ShippedShowDumpsAndRebuildsByteForByte)
+{
+  std::vector<uint8_t> shipped;
+  ASSERT_TRUE(read_whole_file(KV_SHOW_DOCUMENT, shipped)) << "the build makes " KV_SHOW_DOCUMENT;
+  auto session = make_session(false);
+  std::vector<std::string> load_errors;
+  ASSERT_EQ(0, session->load(shipped, load_errors));
+  EXPECT_TRUE(load_errors.empty());
+  DemoPlayerC& player = session->get_player();
+  TempDir out;
+  DescriptionDumperC dumper(session->get_registry());
+  nlohmann::ordered_json dumped;
+  ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
+                          player.get_composition(), out.path(), "show", dumped))
+      << dumper.get_error();
+  EXPECT_TRUE(dumper.get_warnings().empty()) << dumper.get_warnings().front();
+  write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
+  std::string error;
+  EXPECT_EQ(shipped, build_bytes(*session, out.file("show.json"), error)) << error;
+}
+#endif

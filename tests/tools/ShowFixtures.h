@@ -25,7 +25,7 @@
 static const ClassIdentC CID_ALL_KINDS_EFFECT(0x7e570010, 0x10);
 
 // An effect whose gizmo "Values" holds one parameter of each of the seven kinds, and whose
-// second gizmo "More" holds a second float.
+// second gizmo "More" holds two floats with the same label.
 class AllKindsEffectC : public EffectBaseC {
 public:
   AllKindsEffectC()
@@ -45,6 +45,8 @@ public:
     m_values->add_parameter(new TextParameterC(m_values, "Caption", "hello", 5, 1));
     m_values->add_parameter(new FileParameterC(m_values, "Picture", SC_NONE, CID_NONE, 6, 8, true));
     m_more->add_parameter(new FloatParameterC(m_more, "Speed", 2.0f, 0, 1, true, 0.0f, 0.0f, 0.1f));
+    // A second parameter with the same label, as some gizmos have.
+    m_more->add_parameter(new FloatParameterC(m_more, "Speed", 4.0f, 1, 1, true, 0.0f, 0.0f, 0.1f));
   }
   explicit AllKindsEffectC(DataObjectC* source) : EffectBaseC(source), m_values(nullptr), m_more(nullptr) {}
   ~AllKindsEffectC() override

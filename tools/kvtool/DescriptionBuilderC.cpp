@@ -35,6 +35,7 @@
 #include "WellKnownIds.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <filesystem>
@@ -108,6 +109,17 @@ struct NamedFlag {
 const NamedFlag KEY_FLAG_NAMES[] = {
     {"mark", KEY_FLAG_MARK}, {"linear", KEY_FLAG_LINEAR}, {"smooth", KEY_FLAG_SMOOTH},
     {"hold", KEY_FLAG_HOLD}, {"file", KEY_FLAG_FILE}};
+
+// The n-th parameter of the gizmo with the label (n counts from 1), or null.
+ParameterC* find_parameter(GizmoBaseC* gizmo, const std::string& label, int occurrence)
+{
+  for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
+    ParameterC* candidate = gizmo->get_parameter(k);
+    if (candidate && candidate->get_name() && label == candidate->get_name() && --occurrence == 0)
+      return candidate;
+  }
+  return nullptr;
+}
 
 bool parse_range(const json& value, int& range)
 {
@@ -649,11 +661,14 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
         gizmo->set_flags(static_cast<uint32_t>(flags));
         continue;
       }
-      ParameterC* parameter = nullptr;
-      for (int k = 0; k < gizmo->get_parameter_count() && !parameter; ++k) {
-        ParameterC* candidate = gizmo->get_parameter(k);
-        if (candidate && candidate->get_name() && p.key() == candidate->get_name())
-          parameter = candidate;
+      // "Label" is the first parameter with that label, "Label#2" the second, and so on.
+      ParameterC* parameter = find_parameter(gizmo, p.key(), 1);
+      const size_t hash = p.key().rfind('#');
+      if (!parameter && hash != std::string::npos && hash + 1 < p.key().size() &&
+          p.key().find_first_not_of("0123456789", hash + 1) == std::string::npos && p.key().size() - hash <= 6) {
+        const int occurrence = std::atoi(p.key().c_str() + hash + 1);
+        if (occurrence >= 2)
+          parameter = find_parameter(gizmo, p.key().substr(0, hash), occurrence);
       }
       if (!parameter) {
         std::string names;

@@ -439,17 +439,18 @@ json DescriptionDumperC::describe_effect(EffectBaseC* effect, const ShowTempo& t
       description["$name"] = name;
     if (!fresh_gizmo || fresh_gizmo->get_flags() != gizmo->get_flags())
       description["$flags"] = gizmo->get_flags();
+    std::map<std::string, int> occurrences;
     for (int p = 0; p < gizmo->get_parameter_count(); ++p) {
       ParameterC* parameter = gizmo->get_parameter(p);
       if (!parameter)
         continue;
       ParameterC* fresh_parameter =
           fresh_gizmo && p < fresh_gizmo->get_parameter_count() ? fresh_gizmo->get_parameter(p) : nullptr;
-      const std::string label = parameter->get_name() ? parameter->get_name() : "";
-      if (description.contains(label)) {
-        m_warnings.push_back("gizmo \"" + name + "\" has two parameters \"" + label + "\"; the second is left out");
-        continue;
-      }
+      // Parameters that share a label are told apart as "Label", "Label#2", ...
+      std::string label = parameter->get_name() ? parameter->get_name() : "";
+      int occurrence = ++occurrences[label];
+      if (occurrence > 1)
+        label += "#" + std::to_string(occurrence);
       description[label] = describe_parameter(parameter, fresh_parameter, tempo);
     }
     gizmos[by_name ? name : "#" + std::to_string(g)] = description;

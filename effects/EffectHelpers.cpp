@@ -1,3 +1,6 @@
+#include "ChunkReaderC.h"
+#include "ChunkWriterC.h"
+#include "EffectBaseC.h"
 #include "EffectHelpers.h"
 
 #include "ColorParameterC.h"
@@ -111,4 +114,44 @@ bool point_in_quad(const Vec2C corners[4], const Vec2C& point)
     }
   }
   return inside;
+}
+
+int save_effect_chunks(EffectBaseC* effect, ChunkWriterC* writer, const StoredGizmo* gizmos, int count)
+{
+  writer->begin_chunk(0x1000, 1);
+  effect->EffectBaseC::save(writer);
+  writer->end_chunk();
+  for (int i = 0; i < count; ++i) {
+    if (!gizmos[i].gizmo)
+      continue;
+    writer->begin_chunk(gizmos[i].chunk_id, 1);
+    gizmos[i].gizmo->save(writer);
+    writer->end_chunk();
+  }
+  return writer->get_error();
+}
+
+int load_effect_chunks(EffectBaseC* effect, ChunkReaderC* reader, const StoredGizmo* gizmos, int count)
+{
+  int open;
+  while ((open = reader->open_chunk()) == READ_OK) {
+    const uint32_t id = reader->get_chunk_id();
+    int result = READ_OK;
+    if (reader->get_chunk_version() == 1) {
+      if (id == 0x1000) {
+        result = effect->EffectBaseC::load(reader);
+      } else {
+        for (int i = 0; i < count; ++i) {
+          if (gizmos[i].chunk_id == id && gizmos[i].gizmo) {
+            result = gizmos[i].gizmo->load(reader);
+            break;
+          }
+        }
+      }
+    }
+    reader->close_chunk();
+    if (result != READ_OK && result != READ_NO_CHUNK)
+      return result;
+  }
+  return open == READ_NO_CHUNK ? READ_OK : open;
 }

@@ -6,7 +6,12 @@
 #include "RgbaC.h"
 #include "Vec2C.h"
 
+#include <cstdint>
+
+class ChunkReaderC;
+class ChunkWriterC;
 class DeviceSetC;
+class EffectBaseC;
 class FileParameterC;
 class GizmoBaseC;
 class GraphicsDriverC;
@@ -40,3 +45,15 @@ bool find_opengl_viewport(DeviceSetC* device_set, GraphicsDriverC*& device, View
 
 // Even-odd rule over the quad's four edges.
 bool point_in_quad(const Vec2C corners[4], const Vec2C& point);
+
+// A gizmo an effect stores in a chunk of its own.
+struct StoredGizmo {
+  uint32_t chunk_id;
+  GizmoBaseC* gizmo;
+};
+
+// The built-in effects' stored form: chunk 0x1000 with the effect's base fields, then one
+// chunk per gizmo in the given order, all of version 1. Loading skips unknown chunks and
+// versions and answers the first read error.
+int save_effect_chunks(EffectBaseC* effect, ChunkWriterC* writer, const StoredGizmo* gizmos, int count);
+int load_effect_chunks(EffectBaseC* effect, ChunkReaderC* reader, const StoredGizmo* gizmos, int count);

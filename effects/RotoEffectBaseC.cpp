@@ -18,12 +18,10 @@
 
 namespace {
 
-const uint32_t CHUNK_BASE = 0x1000;
 const uint32_t CHUNK_TRANSFORM = 0x2000;
 const uint32_t CHUNK_ATTRIBUTES = 0x3000;
 const uint32_t CHUNK_RENDER = 0x4000;
 const uint32_t CHUNK_EFFECT = 0x5000;
-const uint32_t CHUNK_VERSION = 1;
 
 bool finite_box(const Box2C& box)
 {
@@ -111,45 +109,14 @@ int RotoEffectBaseC::restore(DataObjectC* other)
 
 int RotoEffectBaseC::save(ChunkWriterC* writer)
 {
-  writer->begin_chunk(CHUNK_BASE, CHUNK_VERSION);
-  EffectBaseC::save(writer);
-  writer->end_chunk();
-  const uint32_t ids[4] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_EFFECT};
-  GizmoBaseC* gizmos[4] = {m_transform, m_attributes, m_render, m_effect};
-  for (int i = 0; i < 4; ++i) {
-    if (!gizmos[i])
-      continue;
-    writer->begin_chunk(ids[i], CHUNK_VERSION);
-    gizmos[i]->save(writer);
-    writer->end_chunk();
-  }
-  return writer->get_error();
+  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}, {CHUNK_RENDER, m_render}, {CHUNK_EFFECT, m_effect}};
+  return save_effect_chunks(this, writer, gizmos, 4);
 }
 
 int RotoEffectBaseC::load(ChunkReaderC* reader)
 {
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    const uint32_t id = reader->get_chunk_id();
-    int result = 0;
-    if (reader->get_chunk_version() == CHUNK_VERSION) {
-      DataObjectC* target = nullptr;
-      switch (id) {
-      case CHUNK_BASE: result = EffectBaseC::load(reader); break;
-      case CHUNK_TRANSFORM: target = m_transform; break;
-      case CHUNK_ATTRIBUTES: target = m_attributes; break;
-      case CHUNK_RENDER: target = m_render; break;
-      case CHUNK_EFFECT: target = m_effect; break;
-      default: break;
-      }
-      if (target)
-        result = target->load(reader);
-    }
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      return result;
-  }
-  return open == READ_NO_CHUNK ? 0 : open;
+  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}, {CHUNK_RENDER, m_render}, {CHUNK_EFFECT, m_effect}};
+  return load_effect_chunks(this, reader, gizmos, 4);
 }
 
 int RotoEffectBaseC::get_gizmo_count()

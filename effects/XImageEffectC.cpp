@@ -29,13 +29,11 @@
 
 namespace {
 
-const uint32_t CHUNK_BASE = 0x1000;
 const uint32_t CHUNK_TRANSFORM = 0x2000;
 const uint32_t CHUNK_ATTRIBUTES = 0x3000;
 const uint32_t CHUNK_RENDER = 0x4000;
 const uint32_t CHUNK_BORDER = 0x5000;
 const uint32_t CHUNK_BLUR = 0x6000;
-const uint32_t CHUNK_VERSION = 1;
 
 const float DEGREES_TO_RADIANS = 0.017453292f;
 // Texture flags of bind_texture: linear filtering, clamped coordinates.
@@ -171,46 +169,14 @@ int XImageEffectC::restore(DataObjectC* other)
 
 int XImageEffectC::save(ChunkWriterC* writer)
 {
-  writer->begin_chunk(CHUNK_BASE, CHUNK_VERSION);
-  EffectBaseC::save(writer);
-  writer->end_chunk();
-  const uint32_t ids[5] = {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_BORDER, CHUNK_BLUR};
-  GizmoBaseC* gizmos[5] = {m_transform, m_attributes, m_render, m_border, m_blur};
-  for (int i = 0; i < 5; ++i) {
-    if (!gizmos[i])
-      continue;
-    writer->begin_chunk(ids[i], CHUNK_VERSION);
-    gizmos[i]->save(writer);
-    writer->end_chunk();
-  }
-  return writer->get_error();
+  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}, {CHUNK_RENDER, m_render}, {CHUNK_BORDER, m_border}, {CHUNK_BLUR, m_blur}};
+  return save_effect_chunks(this, writer, gizmos, 5);
 }
 
 int XImageEffectC::load(ChunkReaderC* reader)
 {
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    const uint32_t id = reader->get_chunk_id();
-    int result = 0;
-    if (reader->get_chunk_version() == CHUNK_VERSION) {
-      DataObjectC* target = nullptr;
-      switch (id) {
-      case CHUNK_BASE: result = EffectBaseC::load(reader); break;
-      case CHUNK_TRANSFORM: target = m_transform; break;
-      case CHUNK_ATTRIBUTES: target = m_attributes; break;
-      case CHUNK_RENDER: target = m_render; break;
-      case CHUNK_BORDER: target = m_border; break;
-      case CHUNK_BLUR: target = m_blur; break;
-      default: break;
-      }
-      if (target)
-        result = target->load(reader);
-    }
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      return result;
-  }
-  return open == READ_NO_CHUNK ? 0 : open;
+  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}, {CHUNK_RENDER, m_render}, {CHUNK_BORDER, m_border}, {CHUNK_BLUR, m_blur}};
+  return load_effect_chunks(this, reader, gizmos, 5);
 }
 
 int XImageEffectC::get_gizmo_count()

@@ -103,8 +103,9 @@ int command_render(int argc, char** argv)
 
   int fps = 30;
   if (options.has("fps")) {
+    const std::string text = options.get("fps");
     char* end = nullptr;
-    long value = std::strtol(options.get("fps").c_str(), &end, 10);
+    long value = std::strtol(text.c_str(), &end, 10);
     if (!end || *end || value < 1 || value > 1000)
       return fail("--fps must be a whole number from 1 to 1000");
     fps = static_cast<int>(value);

@@ -74,6 +74,7 @@ TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
   TempDir dir;
   write_text_file(dir.file("bad.json"), R"({"composition": {"layers": [{"effects": [{"class": "Nope"}]}]}})");
   write_text_file(dir.file("junk.dmo"), "not a document at all");
+  write_text_file(dir.file("nodevice.json"), R"({"devices": []})");
   struct Case {
     std::string arguments;
     int code;
@@ -82,6 +83,7 @@ TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
   const Case cases[] = {
       {"build bad.json -o out.dmo", 1, "kvtool: bad.json: /composition/layers/0/effects/0/class: unknown class \"Nope\"\n"},
       {"build missing.json -o out.dmo", 1, "kvtool: missing.json: cannot read the file\n"},
+      {"build nodevice.json -o out.dmo", 1, "kvtool: nodevice.json: /devices: a show needs a graphics device driver"},
       {"info junk.dmo", 1, "kvtool: junk.dmo: the file is not a document (wrong signature, result 6)\n"},
       {"info --chunks junk.dmo", 1, "kvtool: junk.dmo: not a document (wrong signature)\n"},
       {"import nothing.png", 1, "kvtool: nothing.png: file not found\n"},

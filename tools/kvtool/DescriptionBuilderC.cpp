@@ -299,6 +299,9 @@ bool DescriptionBuilderC::build_devices(const json& devices, const std::string& 
       return fail(item_path, "the device driver could not be created");
     m_document->m_devices->add_device(static_cast<GraphicsDriverC*>(object));
   }
+  // The player refuses a document without one.
+  if (!m_document->m_devices->get_device(SC_GRAPHICS_DEVICE))
+    return fail(path, "a show needs a graphics device driver (for example \"OpenGL Device Driver\")");
   return true;
 }
 

@@ -76,9 +76,21 @@ int command_build(int argc, char** argv)
   DescriptionBuilderC builder(session.get_registry());
   if (!builder.build_file(options.positional()[0], document))
     return fail(builder.get_error());
-  int result = DocumentWriterC::write_file(document, options.get("output"));
+  // The document must read back through the player's loader before it is written.
+  std::vector<uint8_t> bytes;
+  int result = DocumentWriterC::write_memory(document, bytes);
   if (result != 0)
-    return fail(options.get("output") + ": the document could not be written (result " + std::to_string(result) + ")");
+    return fail(options.get("output") + ": the document could not be stored (result " + std::to_string(result) + ")");
+  document.clear();
+  std::vector<std::string> load_errors;
+  result = session.load(bytes, load_errors);
+  if (result != 0)
+    return fail(options.positional()[0] + ": the built document does not load: " + load_result_text(result) +
+                (load_errors.empty() ? "" : ": " + load_errors.front()));
+  for (const std::string& text : load_errors)
+    std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
+  if (!write_whole_file(options.get("output"), bytes.data(), bytes.size()))
+    return fail(options.get("output") + ": the document could not be written");
   return 0;
 }
 

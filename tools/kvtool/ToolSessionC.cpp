@@ -49,10 +49,16 @@ bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data)
 
 bool write_whole_file(const std::string& file_name, const void* data, size_t size)
 {
-  FILE* file = std::fopen(file_name.c_str(), "wb");
+  // Written beside the target and renamed, so a failed write never leaves half a file.
+  const std::string temporary = file_name + ".part";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
   if (!file)
     return false;
   bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
   ok = (std::fclose(file) == 0) && ok;
+  if (ok)
+    ok = std::rename(temporary.c_str(), file_name.c_str()) == 0;
+  if (!ok)
+    std::remove(temporary.c_str());
   return ok;
 }

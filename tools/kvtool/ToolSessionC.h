@@ -34,5 +34,5 @@ private:
 
 // Reads a whole file; false when it cannot be opened or read.
 bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data);
-// Writes a whole file; false on failure.
+// Writes a whole file (through a temporary name); false on failure.
 bool write_whole_file(const std::string& file_name, const void* data, size_t size);

@@ -1065,7 +1065,7 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
 
   if (item.contains("settings")) {
     std::string error;
-    if (!ImageSettingsC::handles(importable->get_class_id()))
+    if (!ImageSettingsC::handles(descriptor))
       return fail(member(path, "settings"), std::string("importer \"") + trim_text(descriptor->get_name()) +
                                                 "\" has no settings kvtool knows");
     if (!ImageSettingsC::apply(importable, item["settings"], error))
@@ -1089,6 +1089,8 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
                                             file + "\"");
     if (item.contains("stored_name")) {
       std::string error;
+      if (!ImageSettingsC::handles(descriptor))
+        return fail(member(path, "stored_name"), "only the image importers' stored names can be set");
       if (!item["stored_name"].is_string())
         return fail(member(path, "stored_name"), "the stored name must be a text");
       if (!ImageSettingsC::set_stored_name(m_registry, importable, item["stored_name"].get<std::string>(), error))

@@ -310,7 +310,7 @@ json DescriptionDumperC::describe_import(int index, int depth)
   const ClassIdentC class_id = importable->get_class_id();
   json item = json::object();
 
-  if (ImageSettingsC::handles(class_id)) {
+  if (ImageSettingsC::handles(m_registry, class_id)) {
     const std::string stored = importable->get_filename() ? importable->get_filename() : "";
     const std::string target = file_target(stored);
     std::filesystem::path full = std::filesystem::path(m_directory) / target;

@@ -3,6 +3,7 @@
 #include "BuiltinClassIds.h"
 #include "JpgImportC.h"
 #include "PngImportC.h"
+#include "ClassRegistryC.h"
 #include "StoredPayload.h"
 #include "ToolSessionC.h"
 
@@ -72,14 +73,27 @@ std::string choices(const NamedValue (&names)[N])
 
 } // namespace
 
-bool ImageSettingsC::handles(const ClassIdentC& class_id)
+bool ImageSettingsC::handles(PluginClass::ClassDescC* descriptor)
 {
-  return class_id == CID_PNG_IMPORT || class_id == CID_JPG_IMPORT;
+  return descriptor && (descriptor == get_png_import_desc() || descriptor == get_jpg_import_desc());
 }
+
+bool ImageSettingsC::handles(ClassRegistryC& registry, const ClassIdentC& class_id)
+{
+  return handles(registry.find_class(class_id));
+}
+
+namespace {
+bool is_image_importer(ImportableBaseC* importable)
+{
+  return importable &&
+         (importable->get_class_id() == CID_PNG_IMPORT || importable->get_class_id() == CID_JPG_IMPORT);
+}
+} // namespace
 
 bool ImageSettingsC::apply(ImportableBaseC* importable, const nlohmann::json& settings, std::string& error)
 {
-  if (!importable || !handles(importable->get_class_id())) {
+  if (!importable || !is_image_importer(importable)) {
     error = "this importer has no settings";
     return false;
   }
@@ -138,7 +152,7 @@ bool ImageSettingsC::apply(ImportableBaseC* importable, const nlohmann::json& se
 nlohmann::json ImageSettingsC::describe(ImportableBaseC* importable)
 {
   nlohmann::json settings = nlohmann::json::object();
-  if (!importable || !handles(importable->get_class_id()))
+  if (!importable || !is_image_importer(importable))
     return settings;
   TextureImportC* texture = static_cast<TextureImportC*>(importable);
   settings["transparency"] = value_name(texture->get_transparency_mode(), TRANSPARENCY_NAMES);
@@ -155,7 +169,7 @@ nlohmann::json ImageSettingsC::describe(ImportableBaseC* importable)
 
 bool ImageSettingsC::export_file(ImportableBaseC* importable, const std::string& path)
 {
-  if (!importable || !handles(importable->get_class_id()))
+  if (!importable || !is_image_importer(importable))
     return false;
   TextureImportC* texture = static_cast<TextureImportC*>(importable);
   if (!texture->get_file_data())
@@ -172,7 +186,7 @@ bool ImageSettingsC::set_stored_name(ClassRegistryC& registry, ImportableBaseC* 
                                      std::string& error)
 {
   const uint32_t FILE_NAME_CHUNK = 0x1000;
-  if (!importable || !handles(importable->get_class_id())) {
+  if (!importable || !is_image_importer(importable)) {
     error = "only image importers store a file name kvtool can set";
     return false;
   }

@@ -14,11 +14,18 @@
 
 class ClassRegistryC;
 class ImportableBaseC;
+namespace PluginClass {
+class ClassDescC;
+}
 
 class ImageSettingsC {
 public:
-  // Whether the class is one of the image importers handled here.
-  static bool handles(const ClassIdentC& class_id);
+  // Whether objects of the class are the program's own image importers: the class is the
+  // built-in descriptor, not merely one that answers the same identifier. Callers check
+  // this before handing an importable to the operations below.
+  static bool handles(PluginClass::ClassDescC* descriptor);
+  // The same for an identifier as the registry resolves it.
+  static bool handles(ClassRegistryC& registry, const ClassIdentC& class_id);
   static bool apply(ImportableBaseC* importable, const nlohmann::json& settings, std::string& error);
   // Every setting of the importer, in the form apply reads.
   static nlohmann::json describe(ImportableBaseC* importable);

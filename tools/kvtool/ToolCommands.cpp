@@ -141,8 +141,9 @@ int command_dump(int argc, char** argv)
 int command_info(int argc, char** argv)
 {
   static const char* help =
-      "usage: kvtool info SHOW.dmo [--chunks] [--data DIR]\n"
-      "Prints the composition settings, layers with spans in ticks and seconds, effects,\n"
+      "usage: kvtool info SHOW [--chunks] [--data DIR]\n"
+      "Prints what a document (or the document a description builds) holds: the composition\n"
+      "settings, layers with spans in ticks and seconds, effects,\n"
       "imports with their information strings and the loader's errors. --chunks prints the\n"
       "chunk tree with ids, versions and sizes instead.\n";
   CommandLineC options({"data"}, {"help", "chunks"}, {{'h', "help"}});
@@ -157,8 +158,18 @@ int command_info(int argc, char** argv)
   const std::string path = options.positional()[0];
   if (options.has("chunks")) {
     std::vector<uint8_t> data;
-    if (!read_whole_file(path, data))
+    if (is_description_file(path)) {
+      // A description: the chunks of the document it builds.
+      ToolSessionC session(options.get("data", "data"));
+      ShowDocumentC document;
+      DescriptionBuilderC builder(session.get_registry());
+      if (!builder.build_file(path, document))
+        return fail(builder.get_error());
+      if (DocumentWriterC::write_memory(document, data) != 0)
+        return fail(path + ": the document could not be stored");
+    } else if (!read_whole_file(path, data)) {
       return fail(path + ": cannot read the file");
+    }
     if (data.size() < static_cast<size_t>(DOCUMENT_SIGNATURE_LENGTH) ||
         std::string(data.begin(), data.begin() + DOCUMENT_SIGNATURE_LENGTH) != DOCUMENT_SIGNATURE)
       return fail(path + ": not a document (wrong signature)");

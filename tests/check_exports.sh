@@ -10,6 +10,8 @@ for file in "$@"; do
         grep -vE '^[A-Za-z] (_init|_fini|_edata|_end|__bss_start|_IO_stdin_used|__data_start|data_start|_start)$' |
         while read -r type name; do
           if [ "$type" = u ]; then echo "unique: $name"; continue; fi
+          # The sanitizer runtime of a sanitizer build exports its own hooks.
+          [[ "$name" =~ ^__(asan|ubsan|lsan|sanitizer)_ ]] && continue
           [[ "$name" =~ $allowed ]] || echo "exported: $name"
         done)
   if [ -n "$bad" ]; then

@@ -1,4 +1,4 @@
-// Linked into test programs of the sanitizer build only. SDL and EGL unload Mesa's driver
+// Linked into the programs of the sanitizer build only (tests, the player, kvtool). SDL and EGL unload Mesa's driver
 // libraries when the last context goes, and the leak checker then finds the memory those
 // libraries keep for the process's life, with no module left to name it. Keeping them
 // loaded until exit makes that memory reachable again, so leak reports show our own leaks.

@@ -241,7 +241,9 @@ bool render_frame(const std::string& folder, const std::string& time, Frame& fra
   // One frame a second from `time` to half a beat later: exactly one frame, at `time`.
   const std::string until = time.substr(0, time.size() - 1) + ".5b";
   const std::string log = folder + "/render.log";
-  const std::string command = std::string("'") + KV_KVTOOL + "' render '" + SHOW_DIR + "/show.dmo' -o '" + folder +
+  // A whole drawing program: in sanitizer builds its exit-time leak check trips over Mesa's
+  // threads, so only memory errors are checked here (kvtool's own tests check its leaks).
+  const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KV_KVTOOL + "' render '" + SHOW_DIR + "/show.dmo' -o '" + folder +
                               "' --fps 1 --from " + time + " --to " + until + " > '" + log + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream text(log);

@@ -94,7 +94,6 @@ int DemoPlayerC::run()
 
   m_music.start(beats_per_minute, beat_divisions);
   const int end_time = composition->get_end_time();
-  const double ticks_per_second = beat_divisions * beats_per_minute * 4.266666666666667;
   for (;;) {
     WindowMessage message;
     if (peek_window_message(device->get_hwnd(), message)) {
@@ -103,7 +102,7 @@ int DemoPlayerC::run()
         break;
       continue;
     }
-    const double ticks = m_music.time() * ticks_per_second * 0.001;
+    const double ticks = TimeBaseC::ticks_from_ms_exact(m_music.time(), beats_per_minute, beat_divisions);
     if (ticks >= end_time)
       break;
     const int t = static_cast<int>(ticks);

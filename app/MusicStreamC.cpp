@@ -1,5 +1,7 @@
 #include "MusicStreamC.h"
 
+#include "TimeBaseC.h"
+
 #include "DebugOutput.h"
 #include "MessageBox.h"
 
@@ -292,7 +294,7 @@ void MusicStreamC::start(int beats_per_minute, int beat_divisions)
     return;
   }
   m_start_tick = 0;
-  m_ticks_per_second = beat_divisions * beats_per_minute * 4.266666666666667;
+  m_ticks_per_second = TimeBaseC::player_ticks_per_second(beats_per_minute, beat_divisions);
   long long offset = 0;
   // A composition without tempo has no tick rate; its clock starts at 0 all the same.
   if (m_ticks_per_second > 0.0)

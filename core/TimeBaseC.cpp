@@ -50,8 +50,17 @@ void TimeBaseC::set_frame_flag(int flag)
   m_frame_flag = flag;
 }
 
+double TimeBaseC::ticks_from_ms_exact(double ms, int beats_per_minute, int beat_divisions)
+{
+  return ms * beat_divisions * beats_per_minute * 4.266666666666667 * 0.001;
+}
+
 long long TimeBaseC::ticks_from_ms(double ms, int beats_per_minute, int beat_divisions)
 {
-  double rate = static_cast<double>(beat_divisions) * beats_per_minute * 4.266666666666667;
-  return static_cast<long long>(ms * rate * 0.001);
+  return static_cast<long long>(ticks_from_ms_exact(ms, beats_per_minute, beat_divisions));
+}
+
+double TimeBaseC::player_ticks_per_second(int beats_per_minute, int beat_divisions)
+{
+  return static_cast<double>(beat_divisions) * beats_per_minute * 4.266666666666667;
 }

@@ -23,8 +23,12 @@ public:
   double get_ticks_per_second() const { return m_ticks_per_second; }
 
   // Ticks of a music time in milliseconds, as the player counts them: the integer part
-  // of ms x divisions x tempo x 256/60 x 0.001.
+  // of ms x divisions x tempo x 4.266666666666667 (256/60) x 0.001, multiplied in exactly
+  // that order (another order comes out a tick lower now and then).
+  static double ticks_from_ms_exact(double ms, int beats_per_minute, int beat_divisions);
   static long long ticks_from_ms(double ms, int beats_per_minute, int beat_divisions);
+  // The player's tick rate per second: divisions x tempo x 4.266666666666667.
+  static double player_ticks_per_second(int beats_per_minute, int beat_divisions);
 
 private:
   int m_beats_per_minute;

@@ -247,6 +247,15 @@ TEST(Importers, InformationStrings)
   gray.color_type = 0;
   gray.rows.assign(64, 0x77);
   const Bytes gray_file = without_signature(encode_png(gray));
+  gray.trns = {0, 0x77};
+  const Bytes gray_trns_file = without_signature(encode_png(gray));
+  PngSpec rgb;
+  rgb.width = 8;
+  rgb.height = 8;
+  rgb.color_type = 2;
+  rgb.rows.assign(64 * 3, 0x30);
+  rgb.trns = {0, 0x30, 0, 0x30, 0, 0x30};
+  const Bytes rgb_trns_file = without_signature(encode_png(rgb));
   PngSpec pal;
   pal.width = 5;
   pal.height = 3;
@@ -276,8 +285,16 @@ TEST(Importers, InformationStrings)
        "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 48.00KB | 128x128 M:1 T:BLEND3"},
       {"JPEG mipmaps", false, jpg_settings(-1, -1), &jpg256x64,
        "RGB 256x64x24 | " + kilobytes(static_cast<double>(jpg256x64.size())) + "KB | 64.00KB | 256x64 M:7 T:SOLID"},
+      // Any mipmap mode other than 0 counts the levels, also a stored odd value.
       {"JPEG with values out of range", false, jpg_settings(5, 42), &jpg100,
-       "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 48.00KB | 128x128 M:1 T:?"},
+       "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 64.00KB | 128x128 M:8 T:?"},
+      {"JPEG mipmap mode 1", false, jpg_settings(1, -1), &jpg100,
+       "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 64.00KB | 128x128 M:8 T:SOLID"},
+      // A transparency chunk gives gray and RGB files no alpha channel.
+      {"gray with tRNS", true, png_settings(0, -2), &gray_trns_file,
+       "GRAY 8x8x8 | " + kilobytes(static_cast<double>(gray_trns_file.size())) + "KB | 0.06KB | 8x8 M:1 T:ALPHA"},
+      {"RGB with tRNS", true, png_settings(0, -2), &rgb_trns_file,
+       "RGB 8x8x24 | " + kilobytes(static_cast<double>(rgb_trns_file.size())) + "KB | 0.19KB | 8x8 M:1 T:ALPHA"},
       {"JPEG alpha function", false, jpg_settings(-2, -3), &jpg100,
        "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 64.00KB | 128x128 M:8 T:"},
   };
@@ -483,3 +500,18 @@ TEST(Importers, EqualsComparesClassAndFileName)
 }
 
 } // namespace
+
+TEST(Importers, LoadAnswersTheResultOfTheLastRead)
+{
+  // A whole importer answers what its last read answered: the end of its chunks (1).
+  const Bytes jpg = encode_jpeg(16, 16, pattern_rgb(16, 16));
+  const Bytes document = importer_document("x", jpg_settings(0, -1), jpg);
+  ChunkReaderC reader(nullptr);
+  ASSERT_EQ(reader.open_memory(document.data(), static_cast<int>(document.size()), DOCUMENT_SIGNATURE,
+                               DOCUMENT_SIGNATURE_LENGTH),
+            0);
+  ASSERT_EQ(reader.open_chunk(), 0);
+  JpgImportC importer;
+  EXPECT_EQ(importer.load(&reader), 1);
+  EXPECT_TRUE(importer.is_loaded());
+}

@@ -1,5 +1,7 @@
 #include "PreviewPlayerC.h"
 
+#include "TimeBaseC.h"
+
 #include "CompositionC.h"
 #include "GraphicsDriverC.h"
 #include "ToolCommands.h"
@@ -80,7 +82,7 @@ int PreviewPlayerC::get_time()
   if (m_paused)
     return m_origin;
   if (m_music_clock)
-    return static_cast<int>(m_music.time() * tempo().ticks_per_second() * 0.001);
+    return static_cast<int>(TimeBaseC::ticks_from_ms(m_music.time(), tempo().beats_per_minute, tempo().beat_divisions));
   const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - m_started) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
   return m_origin + static_cast<int>(seconds * tempo().ticks_per_second());

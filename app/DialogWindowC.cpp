@@ -73,7 +73,7 @@ DialogWindowC::DialogWindowC()
     : m_dialog(nullptr), m_window(nullptr), m_gl_context(nullptr), m_imgui(nullptr), m_window_id(0),
       m_picture_texture(0), m_picture_width(0), m_picture_height(0), m_progress(-1.0f), m_timer(0),
       m_on_timer(nullptr), m_video_started(false), m_last_progress_draw(0), m_list_open(false),
-      m_close_list(false), m_width(WIDTH), m_height(HEIGHT), m_message(false), m_message_done(false)
+      m_close_list(false), m_open_list(false), m_width(WIDTH), m_height(HEIGHT), m_message(false), m_message_done(false)
 {
 }
 
@@ -311,6 +311,12 @@ void DialogWindowC::handle_event(const void* data)
         m_dialog->press_escape();
       return;
     }
+    // F4 or Alt+Down opens the resolution list, as drop-down lists do.
+    if (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_F4 ||
+                                      (event.key.keysym.sym == SDLK_DOWN && (event.key.keysym.mod & KMOD_ALT)))) {
+      m_open_list = !m_list_open && m_dialog->is_enabled(SetupDialogC::ID_RESOLUTION);
+      return;
+    }
     if (event.type == SDL_KEYDOWN &&
         (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER)) {
       m_dialog->click(SetupDialogC::ID_PLAY);
@@ -408,6 +414,13 @@ void DialogWindowC::draw_controls()
   ImGui::BeginDisabled(!dialog.is_enabled(SetupDialogC::ID_RESOLUTION));
   const char* preview = dialog.get_item_text(dialog.get_selection());
   m_list_open = false;
+  if (m_open_list) {
+    // The combo's popup lives under the combo's own id.
+    ImGui::PushID("##resolution");
+    ImGui::OpenPopup("##ComboPopup");
+    ImGui::PopID();
+    m_open_list = false;
+  }
   if (ImGui::BeginCombo("##resolution", preview ? preview : "", ImGuiComboFlags_HeightRegular)) {
     for (int i = 0; i < dialog.get_item_count(); ++i) {
       bool selected = i == dialog.get_selection();

@@ -85,6 +85,7 @@ private:
   uint64_t m_last_progress_draw;
   bool m_list_open;
   bool m_close_list;
+  bool m_open_list;
   int m_width;
   int m_height;
   bool m_message;

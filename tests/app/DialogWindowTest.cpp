@@ -92,30 +92,21 @@ TEST_F(DialogWindowTest, LoadingProgressBarFillsFromTheLeft)
 void feed(DialogWindowC& window, SDL_Event event)
 {
   SDL_PushEvent(&event);
-  window.pump_one();
+  // Events queued before (the window's own) come first.
+  while (window.pump_one()) {
+  }
 }
 
-void click_at(DialogWindowC& window, int x, int y)
+void press_key(DialogWindowC& window, SDL_Keycode key, Uint16 mod = KMOD_NONE)
 {
   SDL_Event event;
   SDL_zero(event);
-  event.type = SDL_MOUSEMOTION;
-  event.motion.windowID = window.get_window_id();
-  event.motion.x = x;
-  event.motion.y = y;
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = window.get_window_id();
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = mod;
   feed(window, event);
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_zero(event);
-    event.type = type;
-    event.button.windowID = window.get_window_id();
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    feed(window, event);
-  }
-  window.render();
   window.render();
 }
 
@@ -134,12 +125,17 @@ void press_escape(DialogWindowC& window)
 
 TEST_F(DialogWindowTest, EscapeClosesAnOpenResolutionListFirst)
 {
-  // The resolution combo sits at dialog units (52, 233): pixels (104, 466) and on.
-  click_at(window, 150, 476);
+  // F4 opens the list as it does in drop-down lists; the list is drawn below the combo.
+  press_key(window, SDLK_F4);
   ASSERT_TRUE(window.is_list_open());
   press_escape(window);
   EXPECT_FALSE(window.is_list_open());
   EXPECT_FALSE(dialog.is_ended()) << "Escape with the list open ended the dialog";
+  press_key(window, SDLK_DOWN, KMOD_LALT);
+  EXPECT_TRUE(window.is_list_open());
+  press_escape(window);
+  EXPECT_FALSE(window.is_list_open());
+  EXPECT_FALSE(dialog.is_ended());
   press_escape(window);
   EXPECT_TRUE(dialog.is_ended());
   EXPECT_EQ(dialog.get_result(), SetupDialogC::ID_EXIT);

@@ -334,7 +334,7 @@ TEST(Importers, DamagedInputFailsWithSixAndShowsTheError)
       {"PNG with a broken CRC", true, png_crc},
       {"PNG with absurd dimensions", true, huge_png},
       {"PNG with its signature stored", true, encode_png_rgb(4, 4, pattern_rgb(4, 4), false)},
-      {"JPEG cut in the scan", false, Bytes(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() * 3 / 4))},
+      {"JPEG cut in its headers", false, Bytes(jpg.begin(), jpg.begin() + 100)},
       {"JPEG garbage", false, garbage},
       {"JPEG holding a PNG", false, png},
       {"empty PNG", true, Bytes()},
@@ -352,6 +352,18 @@ TEST(Importers, DamagedInputFailsWithSixAndShowsTheError)
     // Not loaded: saving writes no file-data chunk.
     EXPECT_TRUE(importer_chunk_payload(save_object(importer), 0x3000).empty()) << c.what;
   }
+}
+
+TEST(Importers, JpegCutInTheScanLoadsWhatItHolds)
+{
+  // libjpeg finishes a file that stops early; the picture shows as far as the data goes.
+  const Bytes jpg = encode_jpeg(64, 64, pattern_rgb(64, 64));
+  JpgImportC importer;
+  EXPECT_EQ(load_object(importer, importer_document("cut", jpg_settings(0, -1),
+                                                    Bytes(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() * 3 / 4)))),
+            0);
+  EXPECT_TRUE(importer.is_loaded());
+  EXPECT_NE(std::string(importer.get_info()).find("RGB 64x64x24"), std::string::npos) << importer.get_info();
 }
 
 TEST(Importers, RandomlyDamagedFilesLoadOrFailCleanly)

@@ -67,6 +67,10 @@ void FrameRendererC::adopt_document()
     viewport->set_view_box(Box2C(Vec2C(0.0f, 0.0f), Vec2C(w, h)));
     viewport->set_layout_box(Box2C(Vec2C(0.0f, 0.0f), Vec2C(w, h)));
   }
+  // The frame shows the layout as the player's window does: kept in its aspect ratio and
+  // centred, with margins where the frame's shape differs.
+  if (m_width > 0 && m_height > 0)
+    m_device->set_size(0, 0, m_width, m_height);
   m_time_base.reset(new TimeBaseC(composition->get_beats_per_minute(), composition->get_beat_divisions(),
                                   composition->get_time_setting_a() != 0 ? composition->get_time_setting_a() : 2));
   m_device->activate();

@@ -32,6 +32,7 @@ testdata=$root/../shared/testdata
 
 configure() {
   if [ ! -f "$build/CMakeCache.txt" ]; then
+    ./scripts/setup.sh clang libclang-rt-14-dev
     CC=clang CXX=clang++ cmake -S . -B "$build" -DKOLVANE_FUZZ=ON -DKOLVANE_TESTS=OFF -DKOLVANE_BENCH=OFF \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi

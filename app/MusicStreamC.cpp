@@ -2,6 +2,7 @@
 
 #include "DebugOutput.h"
 #include "MessageBox.h"
+#include "TimeBaseC.h"
 
 #include <SDL.h>
 #include <mpg123.h>
@@ -292,7 +293,7 @@ void MusicStreamC::start(int beats_per_minute, int beat_divisions)
     return;
   }
   m_start_tick = 0;
-  m_ticks_per_second = beat_divisions * beats_per_minute * 4.266666666666667;
+  m_ticks_per_second = TimeBaseC::tick_rate(beats_per_minute, beat_divisions);
   long long offset = 0;
   // A composition without tempo has no tick rate; its clock starts at 0 all the same.
   if (m_ticks_per_second > 0.0)

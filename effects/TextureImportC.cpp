@@ -24,10 +24,6 @@ enum ImporterChunk : uint32_t {
 // Documents address chunks with 32-bit sizes; larger files cannot be stored.
 const size_t MAX_STORED_FILE = 0x7FFFFF00u;
 
-// Reason of initialize after which textures must be made anew.
-const int REASON_DEVICE_CHANGED = 2;
-const int DEVICE_STATE_LOST = 2;
-
 } // namespace
 
 TextureImportC::TextureImportC(int default_transparency_mode) : m_transparency_mode(default_transparency_mode) {}
@@ -145,7 +141,7 @@ const char* TextureImportC::get_filename()
 
 int TextureImportC::initialize(int reason, DeviceSetC* device_set, TimeBaseC*)
 {
-  if (reason != REASON_DEVICE_CHANGED || !device_set)
+  if (reason != INITIALIZE_DEVICE_CHANGED || !device_set)
     return 0;
   GraphicsDriverC* device = device_set->get_device_by_class(CID_OPENGL_DEVICE);
   if (device && device->get_state() == DEVICE_STATE_LOST)

@@ -1,7 +1,7 @@
 #include "ActiveSpanC.h"
 
 #include "AnimKeyC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "UndoRecorderC.h"
 
@@ -97,35 +97,31 @@ int ActiveSpanC::save(ChunkWriterC* writer)
 
 int ActiveSpanC::load(ChunkReaderC* reader)
 {
-  int result = 0;
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
-    if (id == CHUNK_OFFSET && (version == 1 || version == 2)) {
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version != 1 && version != 2)
+      return READ_OK;
+    if (id == CHUNK_OFFSET) {
       // Version 1 has one more int32 after the offset, which is not used.
       int32_t offset = 0;
-      result = reader->read_i32(offset);
-      if (result == 0)
+      const int read = reader->read_i32(offset);
+      if (read == READ_OK)
         m_offset = offset;
-    } else if (id == CHUNK_KEY && (version == 1 || version == 2)) {
+      return read;
+    }
+    if (id == CHUNK_KEY) {
       AnimKeyC* key = new AnimKeyC();
       bool was_read = false;
-      result = key->read_record(reader, &was_read);
-      if (result == 0 && was_read)
+      const int read = key->read_record(reader, &was_read);
+      if (read == READ_OK && was_read)
         m_keys.push_back(key);
       else
         key->release();
+      return read;
     }
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      break;
-    result = 0;
-  }
+    return READ_OK;
+  });
   sort_keys();
-  if (result != 0)
-    return result;
-  return open == READ_NO_CHUNK ? 0 : open;
+  return result;
 }
 
 int ActiveSpanC::get_offset()

@@ -2,7 +2,7 @@
 
 #include "AnimFileKeyC.h"
 #include "AnimTcbKeyC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "UndoRecorderC.h"
 
@@ -163,52 +163,45 @@ int AnimControllerC::save(ChunkWriterC* writer)
 
 int AnimControllerC::load(ChunkReaderC* reader)
 {
-  int result = 0;
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
-    if (id == CHUNK_SETTINGS && version == 1) {
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version != 1)
+      return READ_OK;
+    if (id == CHUNK_SETTINGS) {
       uint8_t fields[4] = {0, 0, 0, 0};
-      result = reader->read(fields, 4);
-      if (result == 0) {
-        // No kind has more components; a larger count is damaged data.
-        if (fields[0] > CTRL_MAX_COMPONENTS) {
-          result = READ_SHORT;
-        } else {
-          m_component_count = fields[0];
-          m_kind = fields[1];
-          m_start_range = fields[2];
-          m_end_range = fields[3];
-        }
-      }
-    } else if ((id == CHUNK_TCB_KEY || id == CHUNK_FILE_KEY) && version == 1) {
-      bool was_read = false;
-      AnimKeyC* key;
-      if (id == CHUNK_TCB_KEY) {
-        AnimTcbKeyC* tcb = new AnimTcbKeyC(m_component_count);
-        result = tcb->read_record(reader, &was_read);
-        key = tcb;
-      } else {
-        AnimFileKeyC* file = new AnimFileKeyC();
-        result = file->read_record(reader, &was_read);
-        key = file;
-      }
-      if (result == 0 && was_read)
-        m_keys.push_back(key);
-      else
-        key->release();
+      if (int read = reader->read(fields, 4))
+        return read;
+      // No kind has more components; a larger count is damaged data.
+      if (fields[0] > CTRL_MAX_COMPONENTS)
+        return READ_SHORT;
+      m_component_count = fields[0];
+      m_kind = fields[1];
+      m_start_range = fields[2];
+      m_end_range = fields[3];
+      return READ_OK;
     }
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      break;
-    result = 0;
-  }
+    if (id != CHUNK_TCB_KEY && id != CHUNK_FILE_KEY)
+      return READ_OK;
+    bool was_read = false;
+    int read;
+    AnimKeyC* key;
+    if (id == CHUNK_TCB_KEY) {
+      AnimTcbKeyC* tcb = new AnimTcbKeyC(m_component_count);
+      read = tcb->read_record(reader, &was_read);
+      key = tcb;
+    } else {
+      AnimFileKeyC* file = new AnimFileKeyC();
+      read = file->read_record(reader, &was_read);
+      key = file;
+    }
+    if (read == READ_OK && was_read)
+      m_keys.push_back(key);
+    else
+      key->release();
+    return read;
+  });
   sort_keys();
   prepare();
-  if (result != 0)
-    return result;
-  return open == READ_NO_CHUNK ? 0 : open;
+  return result;
 }
 
 int AnimControllerC::get_key_count()

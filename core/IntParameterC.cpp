@@ -108,10 +108,8 @@ int IntParameterC::load(ChunkReaderC* reader)
     } else if (id == CHUNK_LABEL) {
       char text[MAX_LABEL_LENGTH + 1];
       int32_t value = 0;
-      int result = reader->read_string(text, static_cast<int>(sizeof(text)));
-      if (result == 0)
-        result = reader->read_i32(value);
-      if (result)
+      reader->read_string(text, static_cast<int>(sizeof(text)));
+      if (int result = reader->read_i32(value))
         return result;
       add_label(value, text);
     }

@@ -136,25 +136,16 @@ int JpgImportC::load_settings(ChunkReaderC* reader)
   uint8_t mipmap = 0, transparency = 0, red = 0, green = 0, blue = 0;
   uint32_t reserved = 0;
   int32_t width = 0, height = 0;
-  int result = reader->read_u8(mipmap);
-  if (result == READ_OK)
-    result = reader->read_u8(transparency);
-  if (result == READ_OK)
-    result = reader->read_u8(red);
-  if (result == READ_OK)
-    result = reader->read_u8(green);
-  if (result == READ_OK)
-    result = reader->read_u8(blue);
-  if (result == READ_OK)
-    result = reader->read_u32(reserved);
-  if (result == READ_OK)
-    result = reader->read_u32(reserved);
+  reader->read_u8(mipmap);
+  reader->read_u8(transparency);
+  reader->read_u8(red);
+  reader->read_u8(green);
+  reader->read_u8(blue);
+  reader->read_u32(reserved);
+  reader->read_u32(reserved);
   // Written for information; decoding computes the size again.
-  if (result == READ_OK)
-    result = reader->read_i32(width);
-  if (result == READ_OK)
-    result = reader->read_i32(height);
-  if (result != READ_OK)
+  reader->read_i32(width);
+  if (int result = reader->read_i32(height))
     return result;
   m_mipmap_mode = static_cast<int8_t>(mipmap);
   m_transparency_mode = static_cast<int8_t>(transparency);

@@ -184,33 +184,20 @@ int PngImportC::load_settings(ChunkReaderC* reader)
   uint8_t mipmap = 0, transparency = 0, orientation = 0, red = 0, green = 0, blue = 0, bytes = 0;
   uint32_t gamma_low = 0, gamma_high = 0, entries = 0, color_type = 0;
   int32_t width = 0, height = 0;
-  int result = reader->read_u8(mipmap);
-  if (result == READ_OK)
-    result = reader->read_u8(transparency);
-  if (result == READ_OK)
-    result = reader->read_u32(gamma_low);
-  if (result == READ_OK)
-    result = reader->read_u32(gamma_high);
-  if (result == READ_OK)
-    result = reader->read_u8(orientation);
-  if (result == READ_OK)
-    result = reader->read_u8(red);
-  if (result == READ_OK)
-    result = reader->read_u8(green);
-  if (result == READ_OK)
-    result = reader->read_u8(blue);
+  reader->read_u8(mipmap);
+  reader->read_u8(transparency);
+  reader->read_u32(gamma_low);
+  reader->read_u32(gamma_high);
+  reader->read_u8(orientation);
+  reader->read_u8(red);
+  reader->read_u8(green);
+  reader->read_u8(blue);
   // Written for information; decoding computes them again.
-  if (result == READ_OK)
-    result = reader->read_u32(entries);
-  if (result == READ_OK)
-    result = reader->read_u32(color_type);
-  if (result == READ_OK)
-    result = reader->read_u8(bytes);
-  if (result == READ_OK)
-    result = reader->read_i32(width);
-  if (result == READ_OK)
-    result = reader->read_i32(height);
-  if (result != READ_OK)
+  reader->read_u32(entries);
+  reader->read_u32(color_type);
+  reader->read_u8(bytes);
+  reader->read_i32(width);
+  if (int result = reader->read_i32(height))
     return result;
   m_mipmap_mode = static_cast<int8_t>(mipmap);
   m_transparency_mode = static_cast<int8_t>(transparency);

@@ -103,13 +103,8 @@ XImageEffectC::XImageEffectC(DataObjectC* source)
 
 XImageEffectC::~XImageEffectC()
 {
-  if (is_snapshot())
-    return;
-  release_object(m_transform);
-  release_object(m_attributes);
-  release_object(m_render);
-  release_object(m_border);
-  release_object(m_blur);
+  if (!is_snapshot())
+    release_gizmos({m_transform, m_attributes, m_render, m_border, m_blur});
 }
 
 ObjectRootC* XImageEffectC::create()
@@ -128,13 +123,8 @@ int XImageEffectC::copy(DataObjectC* other)
   if (!source || source == this)
     return 0;
   EffectBaseC::copy(other);
-  GizmoBaseC* mine[5] = {m_transform, m_attributes, m_render, m_border, m_blur};
-  GizmoBaseC* theirs[5] = {source->m_transform, source->m_attributes, source->m_render, source->m_border,
-                           source->m_blur};
-  for (int i = 0; i < 5; ++i) {
-    if (mine[i] && theirs[i])
-      mine[i]->copy(theirs[i]);
-  }
+  copy_gizmos({m_transform, m_attributes, m_render, m_border, m_blur},
+              {source->m_transform, source->m_attributes, source->m_render, source->m_border, source->m_blur});
   return 0;
 }
 

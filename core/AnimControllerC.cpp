@@ -115,7 +115,7 @@ int AnimControllerC::copy(DataObjectC* other)
   m_end_range = source->m_end_range;
   m_component_count = source->m_component_count;
   m_kind = source->m_kind;
-  append_key_duplicates(m_keys, source->m_keys);
+  append_key_copies(m_keys, source->m_keys);
   return 0;
 }
 

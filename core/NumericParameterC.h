@@ -108,7 +108,7 @@ public:
   typedef typename Traits::Value Value;
   typedef typename Traits::Step Step;
 
-  // copy duplicates the other's controller keys; restore (a snapshot) shares its controller.
+  // copy makes its controller a copy of the other's; restore (a snapshot) shares its controller.
   int copy(DataObjectC* other) override { return take_over(other, false); }
   int restore(DataObjectC* other) override { return take_over(other, true); }
   // Base chunk 0x1000, then the value chunk: value, increment, min, max.

@@ -122,7 +122,8 @@ public:
   }
   int load(ChunkReaderC* reader) override
   {
-    return load_loop(reader, true, [&](uint32_t id, uint32_t version) { return load_value_chunk(reader, id, version); });
+    return load_loop(reader, true,
+                     [&](uint32_t id, uint32_t version) { return load_value_chunk(reader, id, version); });
   }
   int get_type() override { return Traits::TYPE; }
   void set_increment(float increment) override { m_increment = static_cast<Step>(increment); }

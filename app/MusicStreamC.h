@@ -43,7 +43,8 @@ public:
   // then hands out its frames and time() is the fallback clock. False when the block holds
   // no stream open() would accept.
   bool open_decoder(const void* data, int size);
-  // Plays the stream from its start, or starts the fallback clock at this moment.
+  // Plays the stream from its start, or starts the fallback clock at this moment. The tempo
+  // is the composition's; both clocks count milliseconds from 0, whatever it is.
   void start(int beats_per_minute, int beat_divisions);
   // Milliseconds since start(): the position of what is heard, never decreasing.
   int time();
@@ -90,7 +91,6 @@ private:
   bool m_initialised;
   mpg123_handle_struct* m_decoder;
   uint32_t m_device;
-  int m_channel;
   int m_rate;
   long long m_length_frames;
   int m_latency_frames;
@@ -107,8 +107,6 @@ private:
   double m_estimate;
   uint64_t m_estimate_counter;
 
-  // Fallback clock.
-  int m_start_tick;
+  // Fallback clock: the counter's time at start.
   long long m_origin_ms;
-  double m_ticks_per_second;
 };

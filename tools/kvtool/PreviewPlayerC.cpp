@@ -81,8 +81,11 @@ int PreviewPlayerC::get_time()
 {
   if (m_paused)
     return m_origin;
-  if (m_music_clock)
-    return static_cast<int>(TimeBaseC::ticks_from_ms(m_music.time(), tempo().beats_per_minute, tempo().beat_divisions));
+  if (m_music_clock) {
+    const ShowTempo show_tempo = tempo();
+    return static_cast<int>(
+        TimeBaseC::ticks_from_ms(m_music.time(), show_tempo.beats_per_minute, show_tempo.beat_divisions));
+  }
   const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - m_started) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
   return m_origin + static_cast<int>(seconds * tempo().ticks_per_second());

@@ -12,7 +12,7 @@ struct ShowTempo {
   int beats_per_minute;
   int beat_divisions;
   int ticks_per_beat() const { return beat_divisions * 256; }
-  double ticks_per_second() const { return TimeBaseC::player_ticks_per_second(beats_per_minute, beat_divisions); }
+  double ticks_per_second() const { return TimeBaseC::tick_rate(beats_per_minute, beat_divisions); }
 };
 
 // False with a reason when the value is not a time.

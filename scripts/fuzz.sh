@@ -14,9 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-TARGETS=(fuzz_document fuzz_png_import fuzz_jpeg_import fuzz_music_stream)
+TARGETS=(fuzz_document fuzz_png_import fuzz_jpeg_import fuzz_music_stream fuzz_description)
 # Targets that join when their folders build them; skipped while they are not there.
-LATER_TARGETS=(fuzz_description fuzz_scene_text)
+LATER_TARGETS=(fuzz_scene_text)
 
 if [ $# -lt 2 ]; then
   echo "usage: scripts/fuzz.sh TARGET|all SECONDS [libFuzzer options...]" >&2
@@ -93,7 +93,16 @@ seed() { # TARGET DIR
     fuzz_scene_text)
       copy_seeds "$dir" "$testdata"/scenes/* tests/plugins/keo/fixtures/* ;;
     fuzz_description)
-      copy_seeds "$dir" demo/show.json tests/tools/fixtures/*.json ;;
+      ensure_show
+      copy_seeds "$dir" demo/show.json
+      # The test documents described by kvtool itself.
+      local dumps=$build/seeds/dumps
+      mkdir -p "$dumps"
+      for document in build/app/generated/demo.dmo build/tests/app/e2e/*.dmo; do
+        [ -x build/tools/kvtool ] && build/tools/kvtool dump "$document" -o "$dumps/$(basename "$document" .dmo).json" \
+          --data /nonexistent >/dev/null 2>&1 || true
+      done
+      copy_seeds "$dir" "$dumps"/*.json ;;
   esac
   shopt -u nullglob
 }
@@ -130,6 +139,7 @@ run_one() { # TARGET SECONDS [options]
   echo "fuzz: $name for ${time}s" >&2
   set +e
   # The leak checker runs after every input; Mesa and SDL are not loaded by these targets.
+  KOLVANE_FUZZ_DESCRIPTION_DIR=$(readlink -f "$build/seeds/show-small" 2>/dev/null || echo .) \
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1} \
     UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     "$build/fuzz/$name" "${options[@]}" "$@" "$corpus" "$seeds" >"$log" 2>&1

@@ -1,0 +1,36 @@
+#include "NestedDrawScope.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<const CompositionC*>& drawing()
+{
+  static std::vector<const CompositionC*> stack;
+  return stack;
+}
+
+} // namespace
+
+NestedDrawScope::NestedDrawScope(const CompositionC* composition) : m_entered(false)
+{
+  std::vector<const CompositionC*>& stack = drawing();
+  if (!composition || static_cast<int>(stack.size()) >= MAX_NESTED_SCENE_DEPTH)
+    return;
+  if (std::find(stack.begin(), stack.end(), composition) != stack.end())
+    return;
+  stack.push_back(composition);
+  m_entered = true;
+}
+
+NestedDrawScope::~NestedDrawScope()
+{
+  if (m_entered)
+    drawing().pop_back();
+}
+
+int NestedDrawScope::depth()
+{
+  return static_cast<int>(drawing().size());
+}

@@ -165,7 +165,7 @@ int DemoPlayerC::load_document(ChunkReaderC* reader)
   m_default_device_name = "OpenGL Device Driver";
   m_default_device_class = CID_OPENGL_DEVICE;
   if (m_progress_callback)
-    m_progress_callback(0.0f);
+    m_progress_callback(m_progress_user, 0.0f);
   if (!m_composition)
     m_composition = new CompositionC();
   if (!m_import_list)
@@ -196,7 +196,7 @@ int DemoPlayerC::load_document(ChunkReaderC* reader)
       [&]() {
         if (m_progress_callback) {
           const int size = reader->get_size();
-          m_progress_callback(size > 0 ? static_cast<float>(reader->get_position()) / static_cast<float>(size) : 0.0f);
+          m_progress_callback(m_progress_user, size > 0 ? static_cast<float>(reader->get_position()) / static_cast<float>(size) : 0.0f);
         }
       });
   if (result != READ_OK)

@@ -3,7 +3,7 @@
 #include "BuiltinClassIds.h"
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
-#include "ClassDescC.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #include <cstdio>
@@ -25,28 +25,13 @@ const char* color_type_name(int color_type)
   }
 }
 
-class PngImportDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new PngImportC(); }
-  int get_class_type() override { return CLASS_TYPE_FILE_IMPORTER; }
-  ClassIdentC get_class_id() override { return CID_PNG_IMPORT; }
-  SuperClassIdent get_super_class_id() override { return SC_IMAGE; }
-  const char* get_name() override { return "PNG Image "; }
-  const char* get_description() override { return "Importer for PNG images based on glPNG"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "res://pnghelp.html"; }
-  int get_extension_count() override { return 1; }
-  const char* get_extension(int index) override { return index == 0 ? "png" : nullptr; }
-  int get_required_device_count() override { return 1; }
-  const ClassIdentC& get_required_device(int index) override
-  {
-    return index == 0 ? CID_OPENGL_DEVICE : CID_NONE;
-  }
-};
-
-PngImportDescC g_png_import_desc;
+TableClassDescC<PngImportC> g_png_import_desc({
+    CLASS_TYPE_FILE_IMPORTER, CID_PNG_IMPORT, SC_IMAGE,
+    "PNG Image ", "Importer for PNG images based on glPNG",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "res://pnghelp.html",
+    1, {"png"},
+    1, {CID_OPENGL_DEVICE}});
 
 } // namespace
 

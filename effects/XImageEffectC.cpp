@@ -5,7 +5,6 @@
 #include "BuiltinClassIds.h"
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
-#include "ClassDescC.h"
 #include "ColorParameterC.h"
 #include "EffectHelpers.h"
 #include "FileParameterC.h"
@@ -17,6 +16,7 @@
 #include "ParamGizmoC.h"
 #include "RenderGizmoC.h"
 #include "SharedRandomC.h"
+#include "TableClassDescC.h"
 #include "Vector2ParameterC.h"
 #include "ViewportInterfaceC.h"
 #include "WellKnownIds.h"
@@ -39,25 +39,13 @@ const float DEGREES_TO_RADIANS = 0.017453292f;
 // Texture flags of bind_texture: linear filtering, clamped coordinates.
 const int TEXTURE_FLAGS = 0x30;
 
-class XImageDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new XImageEffectC(); }
-  int get_class_type() override { return CLASS_TYPE_EFFECT; }
-  ClassIdentC get_class_id() override { return CID_X_IMAGE; }
-  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
-  const char* get_name() override { return "X-Image"; }
-  const char* get_description() override { return "X-Image effect"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "res://img_help.html"; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 1; }
-  const ClassIdentC& get_required_device(int index) override { return index == 0 ? CID_OPENGL_DEVICE : CID_NONE; }
-};
-
-XImageDescC g_x_image_desc;
+TableClassDescC<XImageEffectC> g_x_image_desc({
+    CLASS_TYPE_EFFECT, CID_X_IMAGE, SC_EFFECT,
+    "X-Image", "X-Image effect",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "res://img_help.html",
+    0, {},
+    1, {CID_OPENGL_DEVICE}});
 
 void grow(Box2C& box, const Vec2C& p)
 {

@@ -1,6 +1,5 @@
 #include "SceneEffectC.h"
 
-#include "ClassDescC.h"
 #include "CompositionC.h"
 #include "DeviceSetC.h"
 #include "EffectHelpers.h"
@@ -14,6 +13,7 @@
 #include "SceneImportC.h"
 #include "Vector2ParameterC.h"
 #include "ViewportInterfaceC.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #include <algorithm>
@@ -24,25 +24,13 @@ namespace {
 const uint32_t CHUNK_TRANSFORM = 0x2000;
 const uint32_t CHUNK_ATTRIBUTES = 0x3000;
 
-class SceneEffectDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new SceneEffectC(); }
-  int get_class_type() override { return CLASS_TYPE_EFFECT; }
-  ClassIdentC get_class_id() override { return CID_SCENE_EFFECT; }
-  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
-  const char* get_name() override { return "Scene Effect"; }
-  const char* get_description() override { return "Scene Effect"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "int://SceneEffect.html"; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 0; }
-  const ClassIdentC& get_required_device(int) override { return CID_NONE; }
-};
-
-SceneEffectDescC g_scene_effect_desc;
+TableClassDescC<SceneEffectC> g_scene_effect_desc({
+    CLASS_TYPE_EFFECT, CID_SCENE_EFFECT, SC_EFFECT,
+    "Scene Effect", "Scene Effect",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "int://SceneEffect.html",
+    0, {},
+    0, {}});
 
 bool finite_box(const Box2C& box)
 {

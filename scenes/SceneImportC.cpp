@@ -4,12 +4,12 @@
 #include "AnimFileKeyC.h"
 #include "ChunkLoop.h"
 #include "ChunkWriterC.h"
-#include "ClassDescC.h"
 #include "CompositionC.h"
 #include "EffectBaseC.h"
 #include "FileParameterC.h"
 #include "GizmoBaseC.h"
 #include "LayerTrackC.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #include <cstdio>
@@ -18,25 +18,13 @@ namespace {
 
 const uint32_t CHUNK_COMPOSITION = 0x1000;
 
-class SceneImportDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new SceneImportC(); }
-  int get_class_type() override { return CLASS_TYPE_SCENE_IMPORTER; }
-  ClassIdentC get_class_id() override { return CID_SCENE_IMPORT; }
-  SuperClassIdent get_super_class_id() override { return SC_IMPORT; }
-  const char* get_name() override { return "Scene"; }
-  const char* get_description() override { return "Scene"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "int://SceneImport.html"; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 0; }
-  const ClassIdentC& get_required_device(int) override { return CID_NONE; }
-};
-
-SceneImportDescC g_scene_import_desc;
+TableClassDescC<SceneImportC> g_scene_import_desc({
+    CLASS_TYPE_SCENE_IMPORTER, CID_SCENE_IMPORT, SC_IMPORT,
+    "Scene", "Scene",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "int://SceneImport.html",
+    0, {},
+    0, {}});
 
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "BufferInterfaceC.h"
 #include "ChunkLoop.h"
 #include "ChunkWriterC.h"
-#include "ClassDescC.h"
 #include "CompositionC.h"
 #include "CompositionFrame.h"
 #include "DeviceSetC.h"
@@ -12,6 +11,7 @@
 #include "NestedDrawScope.h"
 #include "SceneImportC.h"
 #include "ViewportInterfaceC.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #include <algorithm>
@@ -24,25 +24,13 @@ const uint32_t CHUNK_SETTINGS = 0x1000;
 const size_t MAX_NAME = 255;
 const ClassIdentC DEFAULT_EFFECT(0, 100);
 
-class SceneToImageDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new SceneToImageImportC(); }
-  int get_class_type() override { return CLASS_TYPE_SCENE_TO_IMAGE; }
-  ClassIdentC get_class_id() override { return CID_SCENE_TO_IMAGE; }
-  SuperClassIdent get_super_class_id() override { return SC_IMAGE; }
-  const char* get_name() override { return "Scene to Image"; }
-  const char* get_description() override { return "Scene to Image"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "int://SceneToImageImport.html"; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 0; }
-  const ClassIdentC& get_required_device(int) override { return CID_NONE; }
-};
-
-SceneToImageDescC g_scene_to_image_desc;
+TableClassDescC<SceneToImageImportC> g_scene_to_image_desc({
+    CLASS_TYPE_SCENE_TO_IMAGE, CID_SCENE_TO_IMAGE, SC_IMAGE,
+    "Scene to Image", "Scene to Image",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "int://SceneToImageImport.html",
+    0, {},
+    0, {}});
 
 GraphicsDriverC* graphics_device(DeviceSetC* device_set)
 {

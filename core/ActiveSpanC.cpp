@@ -3,6 +3,7 @@
 #include "AnimKeyC.h"
 #include "ChunkLoop.h"
 #include "ChunkWriterC.h"
+#include "KeyList.h"
 #include "UndoRecorderC.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace {
 
 const uint32_t CHUNK_OFFSET = 0x1000;
 const uint32_t CHUNK_KEY = 0x2000;
-
-bool key_time_less(AnimKeyC* a, AnimKeyC* b)
-{
-  return a->get_time() < b->get_time();
-}
 
 // Tick arithmetic without signed overflow (results wrap like the stored 32-bit values).
 int add_ticks(long long a, long long b)
@@ -37,11 +33,7 @@ ActiveSpanC::~ActiveSpanC()
 
 void ActiveSpanC::release_keys()
 {
-  for (AnimKeyC* key : m_keys) {
-    if (key)
-      key->release();
-  }
-  m_keys.clear();
+  release_key_list(m_keys);
 }
 
 ObjectRootC* ActiveSpanC::create()
@@ -63,10 +55,7 @@ int ActiveSpanC::copy(DataObjectC* other)
     release_keys();
   m_keys.clear();
   m_offset = source->m_offset;
-  for (AnimKeyC* key : source->m_keys) {
-    if (key)
-      m_keys.push_back(static_cast<AnimKeyC*>(key->duplicate()));
-  }
+  append_key_duplicates(m_keys, source->m_keys);
   return 0;
 }
 
@@ -141,22 +130,12 @@ int ActiveSpanC::get_key_count()
 
 AnimKeyC* ActiveSpanC::get_key(int index)
 {
-  if (index < 0 || index >= get_key_count())
-    return nullptr;
-  return m_keys[index];
+  return key_list_at(m_keys, index);
 }
 
 bool ActiveSpanC::delete_key(int index)
 {
-  if (index < 0 || index >= get_key_count())
-    return false;
-  AnimKeyC* key = m_keys[index];
-  m_keys.erase(m_keys.begin() + index);
-  if (m_undo)
-    m_undo->record_object(key, UNDO_REMOVED);
-  else if (key)
-    key->release();
-  return true;
+  return delete_key_at(m_keys, index, m_undo);
 }
 
 int ActiveSpanC::get_key_time(int index)
@@ -199,8 +178,7 @@ AnimKeyC* ActiveSpanC::add_key(int time)
 
 void ActiveSpanC::sort_keys()
 {
-  m_keys.erase(std::remove(m_keys.begin(), m_keys.end(), nullptr), m_keys.end());
-  std::stable_sort(m_keys.begin(), m_keys.end(), key_time_less);
+  sort_key_list(m_keys);
 }
 
 bool ActiveSpanC::is_active(int time)

@@ -4,6 +4,7 @@
 #include "AnimTcbKeyC.h"
 #include "ChunkLoop.h"
 #include "ChunkWriterC.h"
+#include "KeyList.h"
 #include "UndoRecorderC.h"
 
 #include <algorithm>
@@ -67,11 +68,6 @@ int truncate_to_int(float value)
   return static_cast<int>(value);
 }
 
-bool key_time_less(AnimKeyC* a, AnimKeyC* b)
-{
-  return a->get_time() < b->get_time();
-}
-
 } // namespace
 
 AnimControllerC::AnimControllerC(int kind)
@@ -94,11 +90,7 @@ AnimControllerC::~AnimControllerC()
 
 void AnimControllerC::release_keys()
 {
-  for (AnimKeyC* key : m_keys) {
-    if (key)
-      key->release();
-  }
-  m_keys.clear();
+  release_key_list(m_keys);
 }
 
 ObjectRootC* AnimControllerC::create()
@@ -123,10 +115,7 @@ int AnimControllerC::copy(DataObjectC* other)
   m_end_range = source->m_end_range;
   m_component_count = source->m_component_count;
   m_kind = source->m_kind;
-  for (AnimKeyC* key : source->m_keys) {
-    if (key)
-      m_keys.push_back(static_cast<AnimKeyC*>(key->duplicate()));
-  }
+  append_key_duplicates(m_keys, source->m_keys);
   return 0;
 }
 
@@ -211,22 +200,12 @@ int AnimControllerC::get_key_count()
 
 AnimKeyC* AnimControllerC::get_key(int index)
 {
-  if (index < 0 || index >= get_key_count())
-    return nullptr;
-  return m_keys[index];
+  return key_list_at(m_keys, index);
 }
 
 bool AnimControllerC::delete_key(int index)
 {
-  if (index < 0 || index >= get_key_count())
-    return false;
-  AnimKeyC* key = m_keys[index];
-  m_keys.erase(m_keys.begin() + index);
-  if (m_undo)
-    m_undo->record_object(key, UNDO_REMOVED);
-  else if (key)
-    key->release();
-  return true;
+  return delete_key_at(m_keys, index, m_undo);
 }
 
 AnimKeyC* AnimControllerC::find_key(int time)
@@ -290,8 +269,7 @@ int AnimControllerC::get_end_range()
 
 void AnimControllerC::sort_keys()
 {
-  m_keys.erase(std::remove(m_keys.begin(), m_keys.end(), nullptr), m_keys.end());
-  std::stable_sort(m_keys.begin(), m_keys.end(), key_time_less);
+  sort_key_list(m_keys);
 }
 
 // Kochanek-Bartels tangents of key i with neighbours p and q (wrapped in loop mode).

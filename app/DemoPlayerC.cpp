@@ -1,5 +1,5 @@
 // DemoPlayerC: construction, set-up and destruction. The document loader is in
-// DemoPlayerLoader.cpp; the run loop is added beside these.
+// DemoPlayerLoader.cpp, the run loop in DemoPlayerRun.cpp.
 #include "DemoPlayerC.h"
 
 #include "CompositionC.h"

@@ -196,7 +196,8 @@ int DemoPlayerC::load_document(ChunkReaderC* reader)
       [&]() {
         if (m_progress_callback) {
           const int size = reader->get_size();
-          m_progress_callback(m_progress_user, size > 0 ? static_cast<float>(reader->get_position()) / static_cast<float>(size) : 0.0f);
+          const float read = size > 0 ? static_cast<float>(reader->get_position()) / static_cast<float>(size) : 0.0f;
+          m_progress_callback(m_progress_user, read);
         }
       });
   if (result != READ_OK)

@@ -55,7 +55,7 @@ int ActiveSpanC::copy(DataObjectC* other)
     release_keys();
   m_keys.clear();
   m_offset = source->m_offset;
-  append_key_duplicates(m_keys, source->m_keys);
+  append_key_copies(m_keys, source->m_keys);
   return 0;
 }
 

@@ -2,8 +2,8 @@
 
 FloatParameterC::FloatParameterC() : NumericParameterC(0.01f) {}
 
-FloatParameterC::FloatParameterC(GizmoBaseC* parent, const char* name, float default_value, int id, uint32_t style, bool animatable,
-                                 float min, float max, float increment)
+FloatParameterC::FloatParameterC(GizmoBaseC* parent, const char* name, float default_value, int id, uint32_t style,
+                                 bool animatable, float min, float max, float increment)
     : NumericParameterC(parent, name, default_value, id, style, animatable, min, max, increment)
 {
 }

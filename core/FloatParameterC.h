@@ -9,8 +9,8 @@
 class FloatParameterC : public NumericParameterC<FloatParameterTraits> {
 public:
   FloatParameterC();
-  FloatParameterC(GizmoBaseC* parent, const char* name, float default_value, int id, uint32_t style, bool animatable,
-                  float min, float max, float increment);
+  FloatParameterC(GizmoBaseC* parent, const char* name, float default_value, int id, uint32_t style,
+                  bool animatable, float min, float max, float increment);
   explicit FloatParameterC(DataObjectC* source);
 
   ObjectRootC* create() override;

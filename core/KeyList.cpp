@@ -14,7 +14,7 @@ void release_key_list(KeyList& keys)
   keys.clear();
 }
 
-void append_key_duplicates(KeyList& keys, const KeyList& source)
+void append_key_copies(KeyList& keys, const KeyList& source)
 {
   for (AnimKeyC* key : source) {
     if (key)

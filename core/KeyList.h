@@ -11,7 +11,7 @@ typedef std::vector<AnimKeyC*> KeyList;
 // Releases every key and empties the list.
 void release_key_list(KeyList& keys);
 // Appends a duplicate of every key of `source` (null entries skipped).
-void append_key_duplicates(KeyList& keys, const KeyList& source);
+void append_key_copies(KeyList& keys, const KeyList& source);
 // The key at the index, or null out of range.
 AnimKeyC* key_list_at(const KeyList& keys, int index);
 // Removes the key at the index; an attached undo recorder receives it as removed (and owns

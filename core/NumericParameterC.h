@@ -108,7 +108,7 @@ public:
   typedef typename Traits::Value Value;
   typedef typename Traits::Step Step;
 
-  // copy duplicates the other's controller keys; restore (a snapshot) shares its controller.
+  // copy makes its controller a copy of the other's; restore (a snapshot) shares its controller.
   int copy(DataObjectC* other) override { return take_over(other, false); }
   int restore(DataObjectC* other) override { return take_over(other, true); }
   // Base chunk 0x1000, then the value chunk: value, increment, min, max.
@@ -122,7 +122,8 @@ public:
   }
   int load(ChunkReaderC* reader) override
   {
-    return load_loop(reader, true, [&](uint32_t id, uint32_t version) { return load_value_chunk(reader, id, version); });
+    return load_loop(reader, true,
+                     [&](uint32_t id, uint32_t version) { return load_value_chunk(reader, id, version); });
   }
   int get_type() override { return Traits::TYPE; }
   void set_increment(float increment) override { m_increment = static_cast<Step>(increment); }

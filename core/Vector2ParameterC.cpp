@@ -2,8 +2,8 @@
 
 Vector2ParameterC::Vector2ParameterC() : NumericParameterC(0.01f) {}
 
-Vector2ParameterC::Vector2ParameterC(GizmoBaseC* parent, const char* name, const Vec2C& default_value, int id, uint32_t style, bool animatable,
-                                     const Vec2C& min, const Vec2C& max, float increment)
+Vector2ParameterC::Vector2ParameterC(GizmoBaseC* parent, const char* name, const Vec2C& default_value, int id, uint32_t style,
+                                     bool animatable, const Vec2C& min, const Vec2C& max, float increment)
     : NumericParameterC(parent, name, default_value, id, style, animatable, min, max, increment)
 {
 }

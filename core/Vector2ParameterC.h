@@ -10,8 +10,8 @@
 class Vector2ParameterC : public NumericParameterC<Vector2ParameterTraits> {
 public:
   Vector2ParameterC();
-  Vector2ParameterC(GizmoBaseC* parent, const char* name, const Vec2C& default_value, int id, uint32_t style, bool animatable,
-                    const Vec2C& min, const Vec2C& max, float increment);
+  Vector2ParameterC(GizmoBaseC* parent, const char* name, const Vec2C& default_value, int id, uint32_t style,
+                    bool animatable, const Vec2C& min, const Vec2C& max, float increment);
   explicit Vector2ParameterC(DataObjectC* source);
 
   ObjectRootC* create() override;

@@ -2,8 +2,8 @@
 
 Vector3ParameterC::Vector3ParameterC() : NumericParameterC(0.01f) {}
 
-Vector3ParameterC::Vector3ParameterC(GizmoBaseC* parent, const char* name, const Vec3C& default_value, int id, uint32_t style, bool animatable,
-                                     const Vec3C& min, const Vec3C& max, float increment)
+Vector3ParameterC::Vector3ParameterC(GizmoBaseC* parent, const char* name, const Vec3C& default_value, int id, uint32_t style,
+                                     bool animatable, const Vec3C& min, const Vec3C& max, float increment)
     : NumericParameterC(parent, name, default_value, id, style, animatable, min, max, increment)
 {
 }

@@ -10,8 +10,8 @@
 class Vector3ParameterC : public NumericParameterC<Vector3ParameterTraits> {
 public:
   Vector3ParameterC();
-  Vector3ParameterC(GizmoBaseC* parent, const char* name, const Vec3C& default_value, int id, uint32_t style, bool animatable,
-                    const Vec3C& min, const Vec3C& max, float increment);
+  Vector3ParameterC(GizmoBaseC* parent, const char* name, const Vec3C& default_value, int id, uint32_t style,
+                    bool animatable, const Vec3C& min, const Vec3C& max, float increment);
   explicit Vector3ParameterC(DataObjectC* source);
 
   ObjectRootC* create() override;

@@ -145,3 +145,23 @@ int load_effect_chunks(EffectBaseC* effect, ChunkReaderC* reader, const StoredGi
     return READ_OK;
   });
 }
+
+void copy_gizmos(std::initializer_list<GizmoBaseC*> mine, std::initializer_list<GizmoBaseC*> theirs)
+{
+  auto other = theirs.begin();
+  for (GizmoBaseC* gizmo : mine) {
+    if (other == theirs.end())
+      break;
+    if (gizmo && *other)
+      gizmo->copy(*other);
+    ++other;
+  }
+}
+
+void release_gizmos(std::initializer_list<GizmoBaseC*> gizmos)
+{
+  for (GizmoBaseC* gizmo : gizmos) {
+    if (gizmo)
+      gizmo->release();
+  }
+}

@@ -236,7 +236,8 @@ bool read_png_frame(const std::string& path, Frame& frame)
 }
 
 // Renders one frame of the shipped document at `time` with kvtool into `folder`.
-bool render_frame(const std::string& folder, const std::string& time, Frame& frame, std::string& output)
+bool render_frame(const std::string& folder, const std::string& time, Frame& frame, std::string& output,
+                  const std::string& size = "640x480")
 {
   // One frame a second from `time` to half a beat later: exactly one frame, at `time`.
   const std::string until = time.substr(0, time.size() - 1) + ".5b";
@@ -244,7 +245,7 @@ bool render_frame(const std::string& folder, const std::string& time, Frame& fra
   // A whole drawing program: in sanitizer builds its exit-time leak check trips over Mesa's
   // threads, so only memory errors are checked here (kvtool's own tests check its leaks).
   const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KV_KVTOOL + "' render '" + SHOW_DIR + "/show.dmo' -o '" + folder +
-                              "' --fps 1 --from " + time + " --to " + until + " > '" + log + "' 2>&1";
+                              "' --fps 1 --size " + size + " --from " + time + " --to " + until + " > '" + log + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream text(log);
   std::stringstream buffer;
@@ -310,5 +311,33 @@ TEST(ShippedShowFrames, DrawWhatTheDescriptionPlaces)
       EXPECT_EQ(found, 0.0);
     else
       EXPECT_GE(found, c.at_least);
+  }
+}
+
+TEST(ShippedShowFrames, WideWindowMarginsHoldOnlyTheBackground)
+{
+  // 854 x 480 (16:9): the 640 x 480 layout is centred with 107 pixels of margin on each
+  // side, which must show the composition's clear colour (0.01, 0.01, 0.04) and nothing else.
+  TempDir temp;
+  for (const char* time : {"8b", "24b", "40b", "56b", "72b", "96b", "120b", "140b"}) {
+    SCOPED_TRACE(time);
+    const std::string folder = temp.path() + "/" + time;
+    std::filesystem::create_directories(folder);
+    Frame frame;
+    std::string output;
+    ASSERT_TRUE(render_frame(folder, time, frame, output, "854x480")) << output;
+    ASSERT_EQ(frame.width, 854);
+    ASSERT_EQ(frame.height, 480);
+    int drawn = 0;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        if (x >= 106 && x < 748)
+          continue;
+        const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+        if (p[0] > 8 || p[1] > 8 || p[2] > 16)
+          ++drawn;
+      }
+    }
+    EXPECT_EQ(drawn, 0) << "pixels drawn into the margins";
   }
 }

@@ -11,6 +11,8 @@ std::vector<const CompositionC*>& drawing()
   return stack;
 }
 
+int g_frame_draws = 0;
+
 } // namespace
 
 NestedDrawScope::NestedDrawScope(const CompositionC* composition) : m_entered(false)
@@ -18,9 +20,12 @@ NestedDrawScope::NestedDrawScope(const CompositionC* composition) : m_entered(fa
   std::vector<const CompositionC*>& stack = drawing();
   if (!composition || static_cast<int>(stack.size()) >= MAX_NESTED_SCENE_DEPTH)
     return;
+  if (g_frame_draws >= MAX_NESTED_DRAWS_PER_FRAME)
+    return;
   if (std::find(stack.begin(), stack.end(), composition) != stack.end())
     return;
   stack.push_back(composition);
+  ++g_frame_draws;
   m_entered = true;
 }
 
@@ -33,4 +38,15 @@ NestedDrawScope::~NestedDrawScope()
 int NestedDrawScope::depth()
 {
   return static_cast<int>(drawing().size());
+}
+
+void NestedDrawScope::begin_frame()
+{
+  if (drawing().empty())
+    g_frame_draws = 0;
+}
+
+int NestedDrawScope::frame_draw_count()
+{
+  return g_frame_draws;
 }

@@ -199,3 +199,72 @@ TEST(NestedDocument, CyclesAndAThousandDeepChainLoadAndDrawBounded)
   EXPECT_COLOUR(bench, 220, 100, 0, 255, 0);
   EXPECT_COLOUR(bench, 185, 65, 0, 255, 0);
 }
+
+// Damaged input: eight levels of scenes, each showing the next one eight times (in place,
+// or through a picture mapped by eight X-Images; the levels' sizes differ so that their
+// pictures do not share a buffer). Without a limit on the draws of a frame that is
+// 8 + 8^2 + ... + 8^8 nested draws. Each frame draws exactly the budget, and the budget
+// starts again with the next frame. The draws are taken in drawing order: the first
+// rectangle drawn shows its scene; the last one is refused and shows the parent's colour
+// in place, or the picture's last finished image through a picture.
+TEST(NestedDocument, FanOutOfEightByEightLevelsDrawsWithinTheFrameBudget)
+{
+  SceneBench bench;
+  ASSERT_NE(bench.device(), nullptr) << bench.error();
+  const int levels = 8;
+  const int fan_out = 8;
+  for (bool pictures : {false, true}) {
+    SCOPED_TRACE(pictures ? "through pictures" : "in place");
+    ImportListC* imports = new ImportListC();
+    std::vector<ImportHandleC*> shown; // what a level's effects show: a scene or its picture
+    for (int level = 0; level < levels; ++level) {
+      const int size = pictures ? 4 << level : 100;
+      ImportHandleC* scene = add_scene(imports, make_composition(size, size, RED), "level");
+      shown.push_back(pictures ? add_picture(imports, scene, "level picture") : scene);
+    }
+    auto scene_of = [&](int level) {
+      ImportHandleC* handle = shown[level];
+      if (pictures)
+        handle = static_cast<SceneToImageImportC*>(handle->get_importable())->get_source();
+      return composition_of(handle);
+    };
+    // A composition shows level k eight times in a row, each `side` wide: a rectangle or
+    // a picture is as large as the shown layout times its scale.
+    auto fill = [&](CompositionC* composition, int level, float y, float side) {
+      LayerTrackC* layer = add_layer(composition);
+      const float width = static_cast<float>(composition->get_layout_width());
+      const float scale = side / static_cast<float>(scene_of(level)->get_layout_width());
+      for (int i = 0; i < fan_out; ++i) {
+        const float x = width * (i + 0.5f) / fan_out;
+        if (pictures)
+          add_mapped(layer, shown[level], x, y, scale);
+        else
+          add_scene_effect(layer, shown[level], x, y, scale, scale);
+      }
+    };
+    for (int level = 0; level + 1 < levels; ++level) {
+      const float width = static_cast<float>(scene_of(level)->get_layout_width());
+      fill(scene_of(level), level + 1, width * 0.1f, width * 0.1f);
+    }
+    CompositionC* parent = make_composition(300, 200, BLUE, false);
+    fill(parent, 0, 100.0f, 30.0f);
+    const std::vector<uint8_t> bytes = write_document(bench.devices(), imports, parent);
+    parent->release();
+    imports->release();
+
+    LoadedPlayer loaded;
+    ASSERT_EQ(0, loaded.player.load_from_memory(bytes.data(), static_cast<int>(bytes.size())));
+    for (int frame = 0; frame < 2; ++frame) {
+      bench.frame(loaded.player.get_composition(), frame);
+      EXPECT_EQ(MAX_NESTED_DRAWS_PER_FRAME, NestedDrawScope::frame_draw_count()) << "frame " << frame;
+      EXPECT_EQ(0, NestedDrawScope::depth());
+    }
+    // Each effect is added on top (index 0) and the last index is drawn first: the first
+    // rectangle (x 18.75) got its scene, the last one (x 281.25) was refused.
+    EXPECT_COLOUR(bench, 19, 110, 255, 0, 0);
+    if (pictures)
+      EXPECT_COLOUR(bench, 281, 110, 255, 0, 0);
+    else
+      EXPECT_COLOUR(bench, 281, 110, 0, 0, 255);
+  }
+}

@@ -43,7 +43,7 @@ TEST(ShippedShowLeaks, PlayedFromStartToEndNothingIsLost)
 {
 #ifndef KV_LEAK_CHECKER
   GTEST_SKIP() << "the leak checker is part of the sanitizer build (KOLVANE_SANITIZE=ON)";
-#else
+#endif
   const std::vector<uint8_t> show = read_file(SHOW_DIR + "/show.dmo");
   const std::vector<uint8_t> music = read_file(SHOW_DIR + "/show.mp3");
   ASSERT_FALSE(show.empty());
@@ -59,11 +59,12 @@ TEST(ShippedShowLeaks, PlayedFromStartToEndNothingIsLost)
     // The first three seconds: every picture is uploaded and the opening layers draw.
     CompositionC* composition = player.get_composition();
     composition->set_end_time(static_cast<int>(
-        3.0 * TimeBaseC::player_ticks_per_second(composition->get_beats_per_minute(), composition->get_beat_divisions())));
+        TimeBaseC::ticks_from_ms(3000.0, composition->get_beats_per_minute(), composition->get_beat_divisions())));
     EXPECT_EQ(player.run(), 0);
     const std::string text = capture.finish();
     EXPECT_NE(text.find("Device Create"), std::string::npos) << text;
   }
+#ifdef KV_LEAK_CHECKER
   EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak checker reported memory lost (see above)";
 #endif
 }
@@ -72,7 +73,7 @@ TEST(ShippedShowLeaks, LoadingAndReleasingAHundredTimesKeepsMemoryFlat)
 {
 #ifdef KV_LEAK_CHECKER
   GTEST_SKIP() << "freed memory stays in the sanitizer's quarantine; the leak check covers this build";
-#else
+#endif
   const std::vector<uint8_t> show = read_file(SHOW_DIR + "/show.dmo");
   ASSERT_FALSE(show.empty());
   // Documents with a 3D scene join this list once the keo module builds them.
@@ -96,5 +97,4 @@ TEST(ShippedShowLeaks, LoadingAndReleasingAHundredTimesKeepsMemoryFlat)
   EXPECT_LT(final_kb - settled, 5 * 1024) << "resident memory grew from " << settled << " KB to " << final_kb << " KB";
   RecordProperty("rss_after_10_kb", static_cast<int>(settled));
   RecordProperty("rss_after_100_kb", static_cast<int>(final_kb));
-#endif
 }

@@ -1,9 +1,9 @@
 #include "NoiseObjectC.h"
 
+#include "CRandomC.h"
 #include "ParameterC.h"
 
 #include <GL/gl.h>
-#include <cstdlib>
 
 NoiseObjectC::NoiseObjectC()
 {
@@ -32,15 +32,15 @@ void NoiseObjectC::draw_vertex_array()
   glPushAttrib(0xFFFFF);
   glDisable(GL_TEXTURE_2D);
   glColor4f(m_color.r, m_color.g, m_color.b, m_color.a);
-  srand(static_cast<unsigned int>(m_seed));
+  CRandomC::seed(static_cast<uint32_t>(m_seed));
   glBegin(GL_POINTS);
   for (int i = 0; i < m_density; ++i) {
     float sign[3];
     for (float& s : sign)
-      s = (rand() & 1) ? -1.0f : 1.0f;
+      s = (CRandomC::draw() & 1) ? -1.0f : 1.0f;
     float p[3];
     for (int axis = 0; axis < 3; ++axis)
-      p[axis] = static_cast<float>(rand()) * k * static_cast<float>(m_scale[axis]) * sign[axis];
+      p[axis] = static_cast<float>(CRandomC::draw()) * k * static_cast<float>(m_scale[axis]) * sign[axis];
     glVertex3f(p[0], p[1], p[2]);
   }
   glEnd();

@@ -1,6 +1,6 @@
 #pragma once
 // NoiseObjectC (kind 4): a cloud of "density" points in a box of half extents "scale_x",
-// "scale_y", "scale_z" around the object, in "color_", from the C library's generator
+// "scale_y", "scale_z" around the object, in "color_", from the module's generator (CRandomC)
 // seeded with "seed" at every draw (the same cloud in every frame); the mesh is not drawn.
 #include "SpecialObjectC.h"
 

@@ -1,10 +1,10 @@
 #include "StreamObjectC.h"
 
+#include "CRandomC.h"
 #include "ParameterC.h"
 
 #include <GL/gl.h>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -22,7 +22,7 @@ int64_t truncated(double value)
 
 } // namespace
 
-StreamObjectC::StreamObjectC() : m_seed(static_cast<unsigned int>(rand()))
+StreamObjectC::StreamObjectC() : m_seed(static_cast<unsigned int>(CRandomC::draw()))
 {
   attribute("flares", PARAM_TYPE_INT, &m_flares);
   attribute("speed", PARAM_TYPE_INT, &m_speed);
@@ -68,14 +68,14 @@ void StreamObjectC::draw_vertex_array()
   // A thread length below 0.1 leaves no room to travel in: nothing to draw.
   const int64_t travel = truncated(m_length * 10.0);
   const int threads = m_threads < MAX_THREADS ? m_threads : MAX_THREADS;
-  srand(m_seed);
+  CRandomC::seed(m_seed);
   glBegin(GL_QUADS);
   for (int j = 0; j < threads && travel != 0; ++j) {
     const Vec3C base = Vec3C(THREAD_BASES[j]) * r;
     for (int i = 0; i < m_flares; ++i) {
-      const float x0 = static_cast<float>(rand()) * r * 10.0f * RAND_SCALE;
-      const float y0 = static_cast<float>(rand()) * r * 10.0f * RAND_SCALE;
-      const float k = static_cast<float>(rand()) * m_length * RAND_SCALE;
+      const float x0 = static_cast<float>(CRandomC::draw()) * r * 10.0f * RAND_SCALE;
+      const float y0 = static_cast<float>(CRandomC::draw()) * r * 10.0f * RAND_SCALE;
+      const float k = static_cast<float>(CRandomC::draw()) * m_length * RAND_SCALE;
       const float l = static_cast<float>((t * m_time_scale + m_time_shift) * 0.01);
       const int64_t along = truncated((k + t * m_speed * 0.001) * 16.0);
       const float z = static_cast<float>(along % travel) / 16.0f;

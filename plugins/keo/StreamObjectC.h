@@ -1,7 +1,7 @@
 #pragma once
 // StreamObjectC (kind 2): threads of textured flares that wave and travel along their
 // thread, drawn as quads facing the viewer; the mesh is not drawn. The pattern comes from
-// the C library's generator seeded at every draw with a seed drawn when the object is made,
+// the module's generator (CRandomC) seeded at every draw with a seed drawn when the object is made,
 // so it is the same in every frame. Attributes: "flares" per thread, "speed", "threads"
 // (at most 16 are drawn: the thread bases form a table of 16), "color_on", "color_",
 // "size_x", "size_y", "angle", "texture", "length_", "radius_", "time_scale",

@@ -227,16 +227,25 @@ void SceneMeshC::finish()
   std::unordered_map<uint32_t, std::vector<int>> corners_at;
   for (int corner = 0; corner < faces * 3; ++corner)
     corners_at[m_corners[static_cast<size_t>(corner)]].push_back(corner);
+  // The sum of the matching faces at a vertex depends only on the vertex and the group, so
+  // it is added up once per pair: many corners at one vertex stay linear, not quadratic.
+  std::unordered_map<uint64_t, Vec3C> sums;
   m_corner_normals.reserve(static_cast<size_t>(faces) * 3);
   for (int corner = 0; corner < faces * 3; ++corner) {
     const int face = corner / 3;
     const uint32_t group = get_smoothing_group(face);
-    Vec3C sum = m_face_normals[static_cast<size_t>(face)];
-    for (int other : corners_at[m_corners[static_cast<size_t>(corner)]]) {
-      if (get_smoothing_group(other / 3) & group)
-        sum = sum + m_face_normals[static_cast<size_t>(other / 3)];
+    const uint32_t vertex = m_corners[static_cast<size_t>(corner)];
+    const uint64_t pair = (static_cast<uint64_t>(vertex) << 32) | group;
+    auto cached = sums.find(pair);
+    if (cached == sums.end()) {
+      Vec3C matching;
+      for (int other : corners_at[vertex]) {
+        if (get_smoothing_group(other / 3) & group)
+          matching = matching + m_face_normals[static_cast<size_t>(other / 3)];
+      }
+      cached = sums.emplace(pair, matching).first;
     }
-    m_corner_normals.push_back(sum.normalize());
+    m_corner_normals.push_back((m_face_normals[static_cast<size_t>(face)] + cached->second).normalize());
   }
 }
 

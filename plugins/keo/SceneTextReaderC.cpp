@@ -230,6 +230,7 @@ void SceneTextReaderC::next_line()
     --n;
   m_line[n] = '\0';
   m_last_line_ended_with_cr = ended_with_cr;
+  m_read_nothing = m_eof && n == 0;
 
   // The keyword: the first token, cut to TOKEN_LENGTH characters (the rest of a longer
   // token is dropped; such a token matches no keyword).
@@ -623,6 +624,8 @@ bool SceneTextReaderC::read_list(int count, const char* format, int kind, SceneM
     if (m_eof)
       return false;
     next_line();
+    if (m_read_nothing)
+      return false; // the file ended before the line
     if (kind == LIST_TEXTURE_FACES || kind == LIST_COLOR_FACES) {
       int f[3] = {0, 0, 0};
       sscanf(m_line, format, &f[0], &f[1], &f[2]);
@@ -653,6 +656,8 @@ void SceneTextReaderC::read_faces(int count, SceneMeshC* mesh)
   uint32_t group = 0;
   for (int i = 0; i < count && !m_eof; ++i) {
     next_line();
+    if (m_read_nothing)
+      return;
     int corner[3] = {0, 0, 0};
     static const char* const labels[3] = {"A:", "B:", "C:"};
     for (int k = 0; k < 3; ++k) {
@@ -747,12 +752,15 @@ void SceneTextReaderC::read_morph(SceneObjectC* object)
     if (is("*MORPH_CONTROLER")) {
       for (int i = 0; i < key_count && !m_eof; ++i) {
         next_line();
+        if (m_read_nothing)
+          break;
         MorphKeyC* key = track->add_key();
         // Fields split at blanks and tabs: 1 to 3 ignored, 4 the time, 5 to 11 the seven
-        // coefficients, then one weight per target.
+        // coefficients, then one weight per target. Line ends separate too: the line feed
+        // that starts a line of a CR-LF file is no field of its own.
         int field = 0;
         char* save = nullptr;
-        for (char* f = strtok_r(m_line, " \t", &save); f; f = strtok_r(nullptr, " \t", &save)) {
+        for (char* f = strtok_r(m_line, " \t\r\n", &save); f; f = strtok_r(nullptr, " \t\r\n", &save)) {
           ++field;
           if (field == 4)
             key->time = static_cast<int32_t>(strtol(f, nullptr, 10));
@@ -775,6 +783,8 @@ void SceneTextReaderC::read_morph(SceneObjectC* object)
       MorphTargetC target;
       for (int i = 0; i < count && !m_eof; ++i) {
         next_line();
+        if (m_read_nothing)
+          break;
         float v[3] = {0.0f, 0.0f, 0.0f};
         sscanf(m_line, "%*s %*d %f %f %f", &v[0], &v[1], &v[2]);
         target.push_back(Vec3C(v[0], v[1], v[2]));

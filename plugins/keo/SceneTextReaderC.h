@@ -136,6 +136,8 @@ private:
   size_t m_buffer_end = 0;
   bool m_eof = false;
   bool m_last_line_ended_with_cr = false;
+  // The last read found the end of the file before any character.
+  bool m_read_nothing = false;
 
   char m_line[LINE_LENGTH + 1];
   char m_token[TOKEN_LENGTH + 1];

@@ -1292,7 +1292,10 @@ void SceneTextReaderC::read_attribute(SceneItemC* item, const std::string& attri
   }
   // A track of the wrong value kind for the attribute's type is dropped.
   if (controller && controller->get_kind() == controller_kind) {
+    // The parameter's own (empty) controller gives way to the one read.
+    AnimControllerC* own = parameter->get_controller();
     parameter->set_controller(controller);
+    release_object(own);
     parameter->add_flags(PARAM_ANIMATED);
   } else {
     release_object(controller);

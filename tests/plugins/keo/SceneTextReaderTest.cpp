@@ -33,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -69,9 +71,16 @@ std::string with_ends(const std::string& text, LineEnds ends)
   return out;
 }
 
+// A file of the running test's own (tests may run in parallel processes).
 std::string write_temp(const std::string& name, const std::string& text)
 {
-  const std::string path = testing::TempDir() + "keo_reader_" + name;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+  for (char& c : test) {
+    if (c == '/')
+      c = '_';
+  }
+  const std::string path = testing::TempDir() + "keo_reader_" + std::to_string(getpid()) + "_" + test + "_" + name;
   std::ofstream file(path, std::ios::binary);
   file << text;
   return path;
@@ -139,7 +148,8 @@ TEST_P(ReaderLineEnds, HeaderAndSceneOnlyGiveMeshZeroAndTheTiming)
 TEST_P(ReaderLineEnds, NodesKindsMeshesMaterialsAndTexturesThroughARealImportList)
 {
   // A real PNG under another directory and in another case than the scene names it.
-  const std::string png_path = testing::TempDir() + "wood.png";
+  const std::string png_path = testing::TempDir() + "keo_" + std::to_string(getpid()) + "/wood.png";
+  mkdir((testing::TempDir() + "keo_" + std::to_string(getpid())).c_str(), 0700);
   ASSERT_TRUE(write_png_rgba(png_path, 2, 2, FxBytes(16, 200)));
   ImportListC list;
   PngImportC* png = new PngImportC();
@@ -260,7 +270,8 @@ TEST_P(ReaderLineEnds, GroupHeadsAreThePreferredParentsOfTheirGroup)
 
 TEST_P(ReaderLineEnds, TracksCamerasLightsAndCustomAttributes)
 {
-  const std::string png_path = testing::TempDir() + "Wood.png";
+  const std::string png_path = testing::TempDir() + "keo_" + std::to_string(getpid()) + "/Wood.png";
+  mkdir((testing::TempDir() + "keo_" + std::to_string(getpid())).c_str(), 0700);
   ASSERT_TRUE(write_png_rgba(png_path, 2, 2, FxBytes(16, 90)));
   ImportListC list;
   PngImportC* png = new PngImportC();

@@ -12,9 +12,10 @@
 #include "RotoSphereEffectC.h"
 #include "XImageEffectC.h"
 
-// after_each, when given, runs after every registration (the launcher keeps its loading
-// window responsive with it).
-inline void register_builtin_classes(ClassRegistryC& registry, void (*after_each)() = nullptr)
+// after_each(user), when given, runs after every registration (the launcher keeps its
+// loading window responsive with it).
+inline void register_builtin_classes(ClassRegistryC& registry, void (*after_each)(void* user) = nullptr,
+                                     void* user = nullptr)
 {
   PluginClass::ClassDescC* const classes[] = {
     get_opengl_device_desc(),
@@ -27,6 +28,6 @@ inline void register_builtin_classes(ClassRegistryC& registry, void (*after_each
   for (PluginClass::ClassDescC* descriptor : classes) {
     registry.register_class(descriptor);
     if (after_each)
-      after_each();
+      after_each(user);
   }
 }

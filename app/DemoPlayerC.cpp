@@ -1,5 +1,5 @@
 // DemoPlayerC: construction, set-up and destruction. The document loader is in
-// DemoPlayerLoader.cpp; the run loop is added beside these.
+// DemoPlayerLoader.cpp, the run loop in DemoPlayerRun.cpp.
 #include "DemoPlayerC.h"
 
 #include "CompositionC.h"
@@ -11,7 +11,7 @@
 DemoPlayerC::DemoPlayerC()
     : m_device_set(nullptr), m_time_base(nullptr), m_import_list(nullptr), m_composition(nullptr),
       m_fullscreen(false), m_music_data(nullptr), m_music_size(0), m_width(0), m_height(0),
-      m_progress_callback(nullptr), m_instance(nullptr)
+      m_progress_callback(nullptr), m_progress_user(nullptr), m_instance(nullptr)
 {
 }
 
@@ -49,9 +49,10 @@ void DemoPlayerC::set_music_data(const void* data, int size)
   m_music_size = size;
 }
 
-void DemoPlayerC::set_progress_callback(ProgressCallback callback)
+void DemoPlayerC::set_progress_callback(ProgressCallback callback, void* user)
 {
   m_progress_callback = callback;
+  m_progress_user = user;
 }
 
 void DemoPlayerC::initialize_document(int reason)

@@ -20,8 +20,9 @@ class DeviceSetC;
 class ImportListC;
 class TimeBaseC;
 
-// Load progress: the fraction of the document read, 0.0 to 1.0.
-typedef void (*ProgressCallback)(float fraction);
+// Load progress: the fraction of the document read, 0.0 to 1.0; `user` is the pointer
+// given with the callback.
+typedef void (*ProgressCallback)(void* user, float fraction);
 
 class DemoPlayerC {
 public:
@@ -33,7 +34,7 @@ public:
   bool init(void* instance, bool fullscreen);
   void set_resolution(int width, int height);
   void set_music_data(const void* data, int size);
-  void set_progress_callback(ProgressCallback callback);
+  void set_progress_callback(ProgressCallback callback, void* user);
 
   // The document loader: reads a document from memory into a new composition and import
   // list. 0 on success; otherwise the failure code, after the message box.
@@ -69,5 +70,6 @@ private:
   int m_width;
   int m_height;
   ProgressCallback m_progress_callback;
+  void* m_progress_user;
   void* m_instance;
 };

@@ -3,7 +3,7 @@
 // references saved as entry numbers.
 #include "DemoPlayerC.h"
 
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ClassDescC.h"
 #include "CompositionC.h"
 #include "DeviceSetC.h"
@@ -55,6 +55,74 @@ bool is_device_type(int type)
   return type == CLASS_TYPE_DEVICE_DRIVER;
 }
 
+// One import entry: a folder, or an importable created by its class and loaded. The entry's
+// handle (null when it could not be made) is appended to `handles`, whose indices are the
+// numbers that file references are saved as.
+int load_import_entry(ChunkReaderC* reader, uint32_t version, ImportListC* import_list,
+                      std::vector<ImportHandleC*>& handles)
+{
+  int32_t flags = 0;
+  int32_t parent = -1;
+  int result = READ_OK;
+  if (version > IMPORT_VERSION_OLD) {
+    reader->read_i32(flags);
+    result = reader->read_i32(parent);
+  }
+  ImportHandleC* handle = nullptr;
+  if (result == READ_OK && version > IMPORT_VERSION_OLD && (flags & 1)) {
+    std::string name;
+    result = reader->read_string(name);
+    if (result == READ_OK) {
+      handle = import_list->add_folder(name.c_str(), 0);
+      handle->set_parent(parent);
+    }
+  } else if (result == READ_OK) {
+    ClassIdentC class_id;
+    std::string class_name;
+    read_value(reader, class_id);
+    result = reader->read_string(class_name);
+    if (result == READ_OK) {
+      bool wrong_family = false;
+      ObjectRootC* object = create_checked(reader, class_id, class_type_is_importable, wrong_family);
+      if (object) {
+        ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
+        result = importable->load(reader);
+        handle = import_list->add_importable(importable, 0);
+        handle->set_parent(parent);
+      } else {
+        reader->add_error(("- Load File: Importable " + class_name + class_words(class_id) +
+                           (wrong_family ? " is not an importer." : " cannot be created. Propably missing DLL."))
+                              .c_str());
+        result = READ_SHORT;
+      }
+    }
+  }
+  handles.push_back(handle);
+  return result;
+}
+
+// One device entry: the driver created by its class, its settings loaded, added to the set.
+int load_device_entry(ChunkReaderC* reader, DeviceSetC* device_set)
+{
+  ClassIdentC class_id;
+  std::string name;
+  read_value(reader, class_id);
+  if (int result = reader->read_string(name))
+    return result;
+  bool wrong_family = false;
+  ObjectRootC* object = create_checked(reader, class_id, is_device_type, wrong_family);
+  if (!object) {
+    reader->add_error(("- Device driver: Device driver " + name + class_words(class_id) +
+                       (wrong_family ? " is not a device driver." : " cannot be created. Propably missing DLL."))
+                          .c_str());
+    return READ_SHORT;
+  }
+  GraphicsDriverC* driver = static_cast<GraphicsDriverC*>(object);
+  const int result = driver->load(reader);
+  device_set->add_device(driver);
+  return result;
+}
+
 } // namespace
 
 int DemoPlayerC::load_from_memory(const void* data, int size)
@@ -97,7 +165,7 @@ int DemoPlayerC::load_document(ChunkReaderC* reader)
   m_default_device_name = "OpenGL Device Driver";
   m_default_device_class = CID_OPENGL_DEVICE;
   if (m_progress_callback)
-    m_progress_callback(0.0f);
+    m_progress_callback(m_progress_user, 0.0f);
   if (!m_composition)
     m_composition = new CompositionC();
   if (!m_import_list)
@@ -107,86 +175,33 @@ int DemoPlayerC::load_document(ChunkReaderC* reader)
     m_device_set = new DeviceSetC();
 
   std::vector<ImportHandleC*> handles;
-  int result = READ_OK;
-  int opened;
-  while ((opened = reader->open_chunk()) == READ_OK) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
-    result = READ_OK;
-    if (id == DOC_IMPORT && version <= DOC_VERSION) {
-      int32_t flags = 0;
-      int32_t parent = -1;
-      if (version > IMPORT_VERSION_OLD) {
-        result = reader->read_i32(flags);
-        if (result == READ_OK)
-          result = reader->read_i32(parent);
-      }
-      ImportHandleC* handle = nullptr;
-      if (result == READ_OK && version > IMPORT_VERSION_OLD && (flags & 1)) {
-        std::string name;
-        result = reader->read_string(name);
-        if (result == READ_OK) {
-          handle = m_import_list->add_folder(name.c_str(), 0);
-          handle->set_parent(parent);
+  const int result = for_each_chunk(
+      reader,
+      [&](uint32_t id, uint32_t version) -> int {
+        if (version > DOC_VERSION)
+          return READ_OK;
+        switch (id) {
+        case DOC_IMPORT:
+          return load_import_entry(reader, version, m_import_list, handles);
+        case DOC_COMPOSITION:
+          return m_composition->load(reader);
+        case DOC_MUSIC:
+          return reader->read_string(m_music_file);
+        case DOC_DEVICE:
+          return load_device_entry(reader, m_device_set);
+        default:
+          return READ_OK;
         }
-      } else if (result == READ_OK) {
-        ClassIdentC class_id;
-        std::string class_name;
-        result = read_value(reader, class_id);
-        if (result == READ_OK)
-          result = reader->read_string(class_name);
-        if (result == READ_OK) {
-          bool wrong_family = false;
-          ObjectRootC* object = create_checked(reader, class_id, class_type_is_importable, wrong_family);
-          if (object) {
-            ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
-            result = importable->load(reader);
-            handle = m_import_list->add_importable(importable, 0);
-            handle->set_parent(parent);
-          } else {
-            reader->add_error(("- Load File: Importable " + class_name + class_words(class_id) +
-                               (wrong_family ? " is not an importer." : " cannot be created. Propably missing DLL."))
-                                  .c_str());
-            result = READ_SHORT;
-          }
+      },
+      [&]() {
+        if (m_progress_callback) {
+          const int size = reader->get_size();
+          const float read = size > 0 ? static_cast<float>(reader->get_position()) / static_cast<float>(size) : 0.0f;
+          m_progress_callback(m_progress_user, read);
         }
-      }
-      handles.push_back(handle);
-    } else if (id == DOC_COMPOSITION && version <= DOC_VERSION) {
-      result = m_composition->load(reader);
-    } else if (id == DOC_MUSIC && version <= DOC_VERSION) {
-      result = reader->read_string(m_music_file);
-    } else if (id == DOC_DEVICE && version <= DOC_VERSION) {
-      ClassIdentC class_id;
-      std::string name;
-      result = read_value(reader, class_id);
-      if (result == READ_OK)
-        result = reader->read_string(name);
-      if (result == READ_OK) {
-        bool wrong_family = false;
-        ObjectRootC* object = create_checked(reader, class_id, is_device_type, wrong_family);
-        if (object) {
-          GraphicsDriverC* driver = static_cast<GraphicsDriverC*>(object);
-          result = driver->load(reader);
-          m_device_set->add_device(driver);
-        } else {
-          reader->add_error(("- Device driver: Device driver " + name + class_words(class_id) +
-                             (wrong_family ? " is not a device driver." : " cannot be created. Propably missing DLL."))
-                                .c_str());
-          result = READ_SHORT;
-        }
-      }
-    }
-    reader->close_chunk();
-    if (m_progress_callback) {
-      int size = reader->get_size();
-      m_progress_callback(size > 0 ? static_cast<float>(reader->get_position()) / static_cast<float>(size) : 0.0f);
-    }
-    if (result != READ_OK && result != READ_NO_CHUNK)
-      return result;
-  }
-  if (opened != READ_NO_CHUNK)
-    return opened;
+      });
+  if (result != READ_OK)
+    return result;
 
   for (int i = 0; i < reader->get_file_patch_count(); ++i) {
     int index = reader->get_file_patch_index(i);

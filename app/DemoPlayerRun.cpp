@@ -4,12 +4,13 @@
 #include "DemoPlayerC.h"
 
 #include "CompositionC.h"
+#include "CompositionFrame.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
 #include "ImportListC.h"
+#include "InitializeReason.h"
 #include "MessageBox.h"
 #include "TimeBaseC.h"
-#include "ViewportInterfaceC.h"
 #include "WellKnownIds.h"
 #include "WindowMessages.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 // Child id of the player's device window.
 const int DEVICE_WINDOW_ID = 123;
-// Reason code of the initialisation before the show starts.
-const int INITIALIZE_START = 1;
 
 int desktop_bits_per_pixel()
 {
@@ -58,13 +57,7 @@ int DemoPlayerC::run()
     if (!device || device->get_super_class_id() != SC_GRAPHICS_DEVICE)
       continue;
     const int depth = desktop_bits_per_pixel();
-    DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
-    if (facet && facet->get_super_class_id() == SC_VIEWPORT) {
-      ViewportInterfaceC* viewport = static_cast<ViewportInterfaceC*>(facet);
-      Box2C box(Vec2C(0.0f, 0.0f), Vec2C(static_cast<float>(layout_width), static_cast<float>(layout_height)));
-      viewport->set_view_box(box);
-      viewport->set_layout_box(box);
-    }
+    set_layout_viewport(device, composition);
     if (m_fullscreen) {
       // No chosen resolution means the layout size.
       if (m_width == 0 || m_height == 0) {
@@ -94,7 +87,6 @@ int DemoPlayerC::run()
 
   m_music.start(beats_per_minute, beat_divisions);
   const int end_time = composition->get_end_time();
-  const double ticks_per_second = beat_divisions * beats_per_minute * 4.266666666666667;
   for (;;) {
     WindowMessage message;
     if (peek_window_message(device->get_hwnd(), message)) {
@@ -103,19 +95,10 @@ int DemoPlayerC::run()
         break;
       continue;
     }
-    const double ticks = m_music.time() * ticks_per_second * 0.001;
+    const long long ticks = TimeBaseC::ticks_from_ms(m_music.time(), beats_per_minute, beat_divisions);
     if (ticks >= end_time)
       break;
-    const int t = static_cast<int>(ticks);
-    m_time_base->set_frame_flag(1);
-    device->activate();
-    device->begin_draw();
-    device->clear(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL | 8, composition->get_layout_color(), 1.0f, 0);
-    device->push_render_state();
-    composition->eval_layers(t, m_device_set, m_time_base);
-    device->pop_render_state();
-    device->end_draw();
-    device->flip();
+    present_composition_frame(device, composition, static_cast<int>(ticks), m_device_set, m_time_base);
   }
 
   m_music.stop();

@@ -71,7 +71,7 @@ Uint32 event_window_id(const SDL_Event& event)
 DialogWindowC::DialogWindowC()
     : m_dialog(nullptr), m_window(nullptr), m_gl_context(nullptr), m_imgui(nullptr), m_window_id(0),
       m_picture_texture(0), m_picture_width(0), m_picture_height(0), m_progress(-1.0f), m_timer(0),
-      m_on_timer(nullptr), m_video_started(false), m_last_progress_draw(0)
+      m_on_timer(nullptr), m_timer_user(nullptr), m_video_started(false), m_last_progress_draw(0)
 {
 }
 
@@ -211,10 +211,11 @@ void DialogWindowC::hide()
     SDL_HideWindow(m_window);
 }
 
-void DialogWindowC::start_timer(int milliseconds, void (*on_timer)())
+void DialogWindowC::start_timer(int milliseconds, void (*on_timer)(void* user), void* user)
 {
   kill_timer();
   m_on_timer = on_timer;
+  m_timer_user = user;
   m_timer = SDL_AddTimer(static_cast<Uint32>(milliseconds), post_timer_event, this);
 }
 
@@ -232,8 +233,8 @@ void DialogWindowC::handle_event(const void* data)
   const SDL_Event& event = *static_cast<const SDL_Event*>(data);
   if (g_timer_event != 0 && event.type == g_timer_event) {
     if (event.user.data1 == this && m_on_timer) {
-      void (*on_timer)() = m_on_timer;
-      on_timer();
+      void (*on_timer)(void*) = m_on_timer;
+      on_timer(m_timer_user);
     }
     return;
   }

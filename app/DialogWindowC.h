@@ -41,8 +41,8 @@ public:
   int run_modal();
   // Progress bar of the loading window (negative hides it); redraws at once.
   void set_progress(float fraction);
-  // A one-shot timer: after the delay, on_timer() is called from the pumping thread.
-  void start_timer(int milliseconds, void (*on_timer)());
+  // A one-shot timer: after the delay, on_timer(user) is called from the pumping thread.
+  void start_timer(int milliseconds, void (*on_timer)(void* user), void* user);
   void kill_timer();
 
   SDL_Window* get_window() const { return m_window; }
@@ -63,7 +63,8 @@ private:
   int m_picture_height;
   float m_progress;
   int m_timer;
-  void (*m_on_timer)();
+  void (*m_on_timer)(void* user);
+  void* m_timer_user;
   bool m_video_started;
   uint64_t m_last_progress_draw;
 };

@@ -76,11 +76,10 @@ bool read_whole_file(const char* file_name, std::vector<unsigned char>& bytes)
 } // namespace
 
 MusicStreamC::MusicStreamC()
-    : m_initialised(false), m_decoder(nullptr), m_device(0), m_channel(0), m_rate(0),
+    : m_initialised(false), m_decoder(nullptr), m_device(0), m_rate(0),
       m_length_frames(0), m_latency_frames(0), m_frames_delivered(0), m_callback_counter(0),
       m_last_ms(0), m_playing(false), m_have_estimate(false), m_estimate(0.0), m_estimate_counter(0),
-      m_start_tick(0), m_origin_ms(now_ms()),
-      m_ticks_per_second(0.0)
+      m_origin_ms(now_ms())
 {
 }
 
@@ -275,7 +274,7 @@ void MusicStreamC::audio_callback(void* user_data, uint8_t* stream, int length)
   self->m_callback_counter = counter;
 }
 
-void MusicStreamC::start(int beats_per_minute, int beat_divisions)
+void MusicStreamC::start(int, int)
 {
   if (m_initialised && m_decoder && m_device) {
     SDL_LockAudioDevice(m_device);
@@ -286,18 +285,12 @@ void MusicStreamC::start(int beats_per_minute, int beat_divisions)
     m_have_estimate = false;
     SDL_UnlockAudioDevice(m_device);
     m_playing = true;
-    // Any free channel; the stream is played unpanned.
-    m_channel = 0;
+    // The stream is played unpanned.
     SDL_PauseAudioDevice(m_device, 0);
     return;
   }
-  m_start_tick = 0;
-  m_ticks_per_second = beat_divisions * beats_per_minute * 4.266666666666667;
-  long long offset = 0;
-  // A composition without tempo has no tick rate; its clock starts at 0 all the same.
-  if (m_ticks_per_second > 0.0)
-    offset = static_cast<long long>(m_start_tick * 1000.0 / m_ticks_per_second);
-  m_origin_ms = now_ms() - offset;
+  // The fallback clock always starts at tick 0, so its origin is now whatever the tempo.
+  m_origin_ms = now_ms();
 }
 
 int MusicStreamC::time()

@@ -39,7 +39,8 @@ public:
   // and size is positive, otherwise the named file (then its bare name in the current
   // directory). No data and no name is a success without a stream.
   bool open(const void* data, int size, const char* file_name);
-  // Plays the stream from its start, or starts the fallback clock at this moment.
+  // Plays the stream from its start, or starts the fallback clock at this moment. The tempo
+  // is the composition's; both clocks count milliseconds from 0, whatever it is.
   void start(int beats_per_minute, int beat_divisions);
   // Milliseconds since start(): the position of what is heard, never decreasing.
   int time();
@@ -82,7 +83,6 @@ private:
   bool m_initialised;
   mpg123_handle_struct* m_decoder;
   uint32_t m_device;
-  int m_channel;
   int m_rate;
   long long m_length_frames;
   int m_latency_frames;
@@ -99,8 +99,6 @@ private:
   double m_estimate;
   uint64_t m_estimate_counter;
 
-  // Fallback clock.
-  int m_start_tick;
+  // Fallback clock: the counter's time at start.
   long long m_origin_ms;
-  double m_ticks_per_second;
 };

@@ -17,31 +17,26 @@
 
 namespace {
 
-PlayerSettingsC g_settings;
-bool g_waiting = false;
-DialogWindowC* g_loading_window = nullptr;
-
-void on_wait_timer()
+void on_wait_timer(void* waiting)
 {
-  g_waiting = false;
+  *static_cast<bool*>(waiting) = false;
 }
 
 // One step of keeping the loading window responsive: at most one event, then a redraw.
-void pump_one_message()
+void pump_one_message(void* loading_window)
 {
-  if (g_loading_window)
-    g_loading_window->pump_one();
+  static_cast<DialogWindowC*>(loading_window)->pump_one();
 }
 
 // Loading progress, drawn as the loading window's progress bar.
-void show_progress(float fraction)
+void show_progress(void* loading_window, float fraction)
 {
-  if (g_loading_window)
-    g_loading_window->set_progress(fraction);
+  static_cast<DialogWindowC*>(loading_window)->set_progress(fraction);
 }
 
 int run_launcher()
 {
+  PlayerSettingsC settings;
   int picture_size = 0;
   const void* picture = find_resource("133", "BITMAP", &picture_size);
   SetupDialogC loading_dialog(nullptr);
@@ -50,7 +45,7 @@ int run_launcher()
   loading_window.create(&loading_dialog, picture, picture_size);
 
   {
-    SetupDialogC setup_dialog(&g_settings);
+    SetupDialogC setup_dialog(&settings);
     setup_dialog.handle_message(SetupDialogC::MESSAGE_INIT_DIALOG, 0);
     picture = find_resource("134", "BITMAP", &picture_size);
     DialogWindowC setup_window;
@@ -63,17 +58,16 @@ int run_launcher()
       return 0;
   }
 
-  g_loading_window = &loading_window;
   loading_dialog.set_title("Kolvane");
-  loading_dialog.set_checked(SetupDialogC::ID_FULLSCREEN, g_settings.fullscreen);
+  loading_dialog.set_checked(SetupDialogC::ID_FULLSCREEN, settings.fullscreen);
   loading_window.set_progress(0.0f);
   loading_window.show();
 
   // The loading window stays up for at least a second before any work starts.
   if (loading_window.is_created()) {
-    g_waiting = true;
-    loading_window.start_timer(1000, on_wait_timer);
-    while (g_waiting) {
+    bool waiting = true;
+    loading_window.start_timer(1000, on_wait_timer, &waiting);
+    while (waiting) {
       if (!loading_window.pump_one())
         SDL_Delay(5);
     }
@@ -83,28 +77,28 @@ int run_launcher()
   }
 
   std::unique_ptr<DemoPlayerC> player(new DemoPlayerC());
-  register_builtin_classes(player->get_registry(), pump_one_message);
+  register_builtin_classes(player->get_registry(), pump_one_message, &loading_window);
   player->get_registry().load_plugins("data");
-  pump_one_message();
-  if (!player->init(nullptr, g_settings.fullscreen)) {
+  pump_one_message(&loading_window);
+  if (!player->init(nullptr, settings.fullscreen)) {
     debug_output("init failed\n");
     return -1;
   }
   int width = 0;
   int height = 0;
-  if (SetupDialogC::get_resolution(g_settings.resolution_index, &width, &height))
+  if (SetupDialogC::get_resolution(settings.resolution_index, &width, &height))
     player->set_resolution(width, height);
   int size = 0;
   const void* music = find_resource("music", "MP3", &size);
   player->set_music_data(music, size);
   const void* document = find_resource("demo", "DMO", &size);
-  player->set_progress_callback(show_progress);
-  if (player->load_from_memory(document, size) != 0) {
+  player->set_progress_callback(show_progress, &loading_window);
+  const int loaded = player->load_from_memory(document, size);
+  player->set_progress_callback(nullptr, nullptr);
+  if (loaded != 0) {
     debug_output("load failed\n");
-    g_loading_window = nullptr;
     return -1;
   }
-  g_loading_window = nullptr;
   loading_window.hide();
   loading_window.destroy();
 

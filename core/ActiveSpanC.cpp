@@ -1,8 +1,9 @@
 #include "ActiveSpanC.h"
 
 #include "AnimKeyC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
+#include "KeyList.h"
 #include "UndoRecorderC.h"
 
 #include <algorithm>
@@ -11,11 +12,6 @@ namespace {
 
 const uint32_t CHUNK_OFFSET = 0x1000;
 const uint32_t CHUNK_KEY = 0x2000;
-
-bool key_time_less(AnimKeyC* a, AnimKeyC* b)
-{
-  return a->get_time() < b->get_time();
-}
 
 // Tick arithmetic without signed overflow (results wrap like the stored 32-bit values).
 int add_ticks(long long a, long long b)
@@ -37,11 +33,7 @@ ActiveSpanC::~ActiveSpanC()
 
 void ActiveSpanC::release_keys()
 {
-  for (AnimKeyC* key : m_keys) {
-    if (key)
-      key->release();
-  }
-  m_keys.clear();
+  release_key_list(m_keys);
 }
 
 ObjectRootC* ActiveSpanC::create()
@@ -63,10 +55,7 @@ int ActiveSpanC::copy(DataObjectC* other)
     release_keys();
   m_keys.clear();
   m_offset = source->m_offset;
-  for (AnimKeyC* key : source->m_keys) {
-    if (key)
-      m_keys.push_back(static_cast<AnimKeyC*>(key->duplicate()));
-  }
+  append_key_copies(m_keys, source->m_keys);
   return 0;
 }
 
@@ -97,35 +86,31 @@ int ActiveSpanC::save(ChunkWriterC* writer)
 
 int ActiveSpanC::load(ChunkReaderC* reader)
 {
-  int result = 0;
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
-    if (id == CHUNK_OFFSET && (version == 1 || version == 2)) {
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version != 1 && version != 2)
+      return READ_OK;
+    if (id == CHUNK_OFFSET) {
       // Version 1 has one more int32 after the offset, which is not used.
       int32_t offset = 0;
-      result = reader->read_i32(offset);
-      if (result == 0)
+      const int read = reader->read_i32(offset);
+      if (read == READ_OK)
         m_offset = offset;
-    } else if (id == CHUNK_KEY && (version == 1 || version == 2)) {
+      return read;
+    }
+    if (id == CHUNK_KEY) {
       AnimKeyC* key = new AnimKeyC();
       bool was_read = false;
-      result = key->read_record(reader, &was_read);
-      if (result == 0 && was_read)
+      const int read = key->read_record(reader, &was_read);
+      if (read == READ_OK && was_read)
         m_keys.push_back(key);
       else
         key->release();
+      return read;
     }
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      break;
-    result = 0;
-  }
+    return READ_OK;
+  });
   sort_keys();
-  if (result != 0)
-    return result;
-  return open == READ_NO_CHUNK ? 0 : open;
+  return result;
 }
 
 int ActiveSpanC::get_offset()
@@ -145,22 +130,12 @@ int ActiveSpanC::get_key_count()
 
 AnimKeyC* ActiveSpanC::get_key(int index)
 {
-  if (index < 0 || index >= get_key_count())
-    return nullptr;
-  return m_keys[index];
+  return key_list_at(m_keys, index);
 }
 
 bool ActiveSpanC::delete_key(int index)
 {
-  if (index < 0 || index >= get_key_count())
-    return false;
-  AnimKeyC* key = m_keys[index];
-  m_keys.erase(m_keys.begin() + index);
-  if (m_undo)
-    m_undo->record_object(key, UNDO_REMOVED);
-  else if (key)
-    key->release();
-  return true;
+  return delete_key_at(m_keys, index, m_undo);
 }
 
 int ActiveSpanC::get_key_time(int index)
@@ -203,8 +178,7 @@ AnimKeyC* ActiveSpanC::add_key(int time)
 
 void ActiveSpanC::sort_keys()
 {
-  m_keys.erase(std::remove(m_keys.begin(), m_keys.end(), nullptr), m_keys.end());
-  std::stable_sort(m_keys.begin(), m_keys.end(), key_time_less);
+  sort_key_list(m_keys);
 }
 
 bool ActiveSpanC::is_active(int time)

@@ -2,8 +2,9 @@
 
 #include "AnimFileKeyC.h"
 #include "AnimTcbKeyC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
+#include "KeyList.h"
 #include "UndoRecorderC.h"
 
 #include <algorithm>
@@ -67,11 +68,6 @@ int truncate_to_int(float value)
   return static_cast<int>(value);
 }
 
-bool key_time_less(AnimKeyC* a, AnimKeyC* b)
-{
-  return a->get_time() < b->get_time();
-}
-
 } // namespace
 
 AnimControllerC::AnimControllerC(int kind)
@@ -94,11 +90,7 @@ AnimControllerC::~AnimControllerC()
 
 void AnimControllerC::release_keys()
 {
-  for (AnimKeyC* key : m_keys) {
-    if (key)
-      key->release();
-  }
-  m_keys.clear();
+  release_key_list(m_keys);
 }
 
 ObjectRootC* AnimControllerC::create()
@@ -123,10 +115,7 @@ int AnimControllerC::copy(DataObjectC* other)
   m_end_range = source->m_end_range;
   m_component_count = source->m_component_count;
   m_kind = source->m_kind;
-  for (AnimKeyC* key : source->m_keys) {
-    if (key)
-      m_keys.push_back(static_cast<AnimKeyC*>(key->duplicate()));
-  }
+  append_key_copies(m_keys, source->m_keys);
   return 0;
 }
 
@@ -163,52 +152,45 @@ int AnimControllerC::save(ChunkWriterC* writer)
 
 int AnimControllerC::load(ChunkReaderC* reader)
 {
-  int result = 0;
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
-    if (id == CHUNK_SETTINGS && version == 1) {
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version != 1)
+      return READ_OK;
+    if (id == CHUNK_SETTINGS) {
       uint8_t fields[4] = {0, 0, 0, 0};
-      result = reader->read(fields, 4);
-      if (result == 0) {
-        // No kind has more components; a larger count is damaged data.
-        if (fields[0] > CTRL_MAX_COMPONENTS) {
-          result = READ_SHORT;
-        } else {
-          m_component_count = fields[0];
-          m_kind = fields[1];
-          m_start_range = fields[2];
-          m_end_range = fields[3];
-        }
-      }
-    } else if ((id == CHUNK_TCB_KEY || id == CHUNK_FILE_KEY) && version == 1) {
-      bool was_read = false;
-      AnimKeyC* key;
-      if (id == CHUNK_TCB_KEY) {
-        AnimTcbKeyC* tcb = new AnimTcbKeyC(m_component_count);
-        result = tcb->read_record(reader, &was_read);
-        key = tcb;
-      } else {
-        AnimFileKeyC* file = new AnimFileKeyC();
-        result = file->read_record(reader, &was_read);
-        key = file;
-      }
-      if (result == 0 && was_read)
-        m_keys.push_back(key);
-      else
-        key->release();
+      if (int read = reader->read(fields, 4))
+        return read;
+      // No kind has more components; a larger count is damaged data.
+      if (fields[0] > CTRL_MAX_COMPONENTS)
+        return READ_SHORT;
+      m_component_count = fields[0];
+      m_kind = fields[1];
+      m_start_range = fields[2];
+      m_end_range = fields[3];
+      return READ_OK;
     }
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      break;
-    result = 0;
-  }
+    if (id != CHUNK_TCB_KEY && id != CHUNK_FILE_KEY)
+      return READ_OK;
+    bool was_read = false;
+    int read;
+    AnimKeyC* key;
+    if (id == CHUNK_TCB_KEY) {
+      AnimTcbKeyC* tcb = new AnimTcbKeyC(m_component_count);
+      read = tcb->read_record(reader, &was_read);
+      key = tcb;
+    } else {
+      AnimFileKeyC* file = new AnimFileKeyC();
+      read = file->read_record(reader, &was_read);
+      key = file;
+    }
+    if (read == READ_OK && was_read)
+      m_keys.push_back(key);
+    else
+      key->release();
+    return read;
+  });
   sort_keys();
   prepare();
-  if (result != 0)
-    return result;
-  return open == READ_NO_CHUNK ? 0 : open;
+  return result;
 }
 
 int AnimControllerC::get_key_count()
@@ -218,22 +200,12 @@ int AnimControllerC::get_key_count()
 
 AnimKeyC* AnimControllerC::get_key(int index)
 {
-  if (index < 0 || index >= get_key_count())
-    return nullptr;
-  return m_keys[index];
+  return key_list_at(m_keys, index);
 }
 
 bool AnimControllerC::delete_key(int index)
 {
-  if (index < 0 || index >= get_key_count())
-    return false;
-  AnimKeyC* key = m_keys[index];
-  m_keys.erase(m_keys.begin() + index);
-  if (m_undo)
-    m_undo->record_object(key, UNDO_REMOVED);
-  else if (key)
-    key->release();
-  return true;
+  return delete_key_at(m_keys, index, m_undo);
 }
 
 AnimKeyC* AnimControllerC::find_key(int time)
@@ -297,8 +269,7 @@ int AnimControllerC::get_end_range()
 
 void AnimControllerC::sort_keys()
 {
-  m_keys.erase(std::remove(m_keys.begin(), m_keys.end(), nullptr), m_keys.end());
-  std::stable_sort(m_keys.begin(), m_keys.end(), key_time_less);
+  sort_key_list(m_keys);
 }
 
 // Kochanek-Bartels tangents of key i with neighbours p and q (wrapped in loop mode).

@@ -1,7 +1,7 @@
 #include "CompositionC.h"
 
 #include "ActiveSpanC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "EffectBaseC.h"
 #include "LayerTrackC.h"
@@ -186,17 +186,16 @@ int CompositionC::load_keep_settings(ChunkReaderC* reader)
 
 int CompositionC::load_chunks(ChunkReaderC* reader, bool keep_settings)
 {
-  int result;
-  while ((result = reader->open_chunk()) == READ_OK) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version != 1)
+      return READ_OK;
     int field = READ_OK;
-    if (id == CHUNK_SETTINGS && version == 1 && !keep_settings) {
+    if (id == CHUNK_SETTINGS && !keep_settings) {
       std::string name;
       int32_t v[7] = {0, 0, 0, 0, 0, 0, 0};
-      field = reader->read_string(name);
-      for (int i = 0; i < 7 && field == READ_OK; ++i)
-        field = reader->read_i32(v[i]);
+      reader->read_string(name);
+      for (int32_t& value : v)
+        field = reader->read_i32(value);
       if (field == READ_OK) {
         m_name = name;
         m_layout_width = v[0];
@@ -207,36 +206,35 @@ int CompositionC::load_chunks(ChunkReaderC* reader, bool keep_settings)
         m_time_setting_b = v[5];
         m_time_setting_a = v[6];
       }
-    } else if (id == CHUNK_LAYOUT_SETTING && version == 1) {
+    } else if (id == CHUNK_LAYOUT_SETTING) {
       int32_t setting = 0;
       field = reader->read_i32(setting);
       if (field == READ_OK)
         m_layout_setting = setting;
-    } else if (id == CHUNK_LAYOUT_COLOR && version == 1) {
+    } else if (id == CHUNK_LAYOUT_COLOR) {
       RgbaC color;
       field = read_value(reader, color);
       if (field == READ_OK)
         m_layout_color = color;
-    } else if (id == CHUNK_LAYER && version == 1) {
+    } else if (id == CHUNK_LAYER) {
       LayerTrackC* layer = new LayerTrackC(this);
       layer->load(reader); // a layer that fails part-way keeps what it read
       m_layers.push_back(layer);
-    } else if (id == CHUNK_LABEL && version == 1) {
+    } else if (id == CHUNK_LABEL) {
       std::string name;
       int32_t time = 0;
-      field = reader->read_string(name);
-      if (field == READ_OK)
-        field = reader->read_i32(time);
+      reader->read_string(name);
+      field = reader->read_i32(time);
       if (field == READ_OK)
         add_label(time, name);
     }
-    reader->close_chunk();
-    if (field != READ_OK && field != READ_NO_CHUNK)
-      return field;
-  }
+    return field;
+  });
+  if (result != READ_OK)
+    return result;
   std::stable_sort(m_labels.begin(), m_labels.end(),
                    [](const std::pair<int, std::string>& a, const std::pair<int, std::string>& b) {
                      return a.first < b.first;
                    });
-  return result == READ_NO_CHUNK ? READ_OK : result;
+  return READ_OK;
 }

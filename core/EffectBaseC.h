@@ -7,6 +7,7 @@
 // snapshot, which shares its source's. Failure: save/load answer the stream's result code.
 #include "ClassIdentC.h"
 #include "DataObjectC.h"
+#include "InitializeReason.h"
 #include "Affine2C.h"
 #include "Box2C.h"
 #include "Vec2C.h"
@@ -67,7 +68,22 @@ public:
   // Base answers 0.
   virtual int update_notify(int gizmo_id, int parameter_id, int time);
   virtual bool hit_test(const Vec2C& point) = 0;
+  // Called for every effect with an InitializeReason: INITIALIZE_START after loading,
+  // before the first frame; INITIALIZE_DEVICE_CHANGED when the devices changed. The
+  // graphics device's context is current. Unknown reasons are ignored.
   virtual int initialize(int reason, DeviceSetC* device_set, TimeBaseC* time_base) = 0;
+  // Evaluates the parameters at the effect-local time and draws. What it may assume:
+  // - the graphics device's context is current and the frame has begun (begin_draw, the
+  //   clear and push_render_state are done); the time base's frame flag is 1 in a
+  //   rendered frame;
+  // - the render target may be an offscreen buffer (a nested scene drawn into a texture):
+  //   reach the viewport through the device's get_interface(SC_VIEWPORT) every time and
+  //   never assume the window's size;
+  // - the viewport's layout and view boxes map the composition's layout to the target.
+  // What it must leave as it found it: the viewport's boxes and projection, the render
+  // target, the bound framebuffer and the matrix stacks' depths. Other OpenGL state (blend,
+  // depth test, texture binding, colour) may be left changed: every effect sets what it
+  // relies on, and the frame's render-state bracket restores it after the last layer.
   virtual int eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base) = 0;
   virtual void get_bbox(Box2C& box) = 0;
   virtual Affine2C get_transform_matrix() = 0;

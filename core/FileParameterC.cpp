@@ -128,12 +128,9 @@ int FileParameterC::load(ChunkReaderC* reader)
       uint32_t index = 0;
       SuperClassIdent super_class;
       ClassIdentC class_id;
-      int result = reader->read_u32(index);
-      if (result == 0)
-        result = read_value(reader, super_class);
-      if (result == 0)
-        result = read_value(reader, class_id);
-      if (result)
+      reader->read_u32(index);
+      read_value(reader, super_class);
+      if (int result = read_value(reader, class_id))
         return result;
       m_super_class_filter = super_class;
       m_class_filter = class_id;
@@ -145,10 +142,8 @@ int FileParameterC::load(ChunkReaderC* reader)
     if (id == CHUNK_TIMING) {
       int32_t offset = 0;
       float scale = 1.0f;
-      int result = reader->read_i32(offset);
-      if (result == 0)
-        result = reader->read_f32(scale);
-      if (result)
+      reader->read_i32(offset);
+      if (int result = reader->read_f32(scale))
         return result;
       m_time_offset = offset;
       m_time_scale = scale;

@@ -48,10 +48,8 @@ int GizmoBaseC::load(ChunkReaderC* reader)
 {
   std::string name;
   uint32_t flags = 0;
-  int result = reader->read_string(name);
-  if (result == 0)
-    result = reader->read_u32(flags);
-  if (result)
+  reader->read_string(name);
+  if (int result = reader->read_u32(flags))
     return result;
   m_name = name;
   m_flags = flags;

@@ -7,6 +7,7 @@
 // Failure: load_file and create_empty answer false by default.
 #include "ClassIdentC.h"
 #include "DataObjectC.h"
+#include "InitializeReason.h"
 
 class DeviceSetC;
 class ImportContextC;
@@ -22,6 +23,9 @@ public:
   virtual bool create_empty(ImportContextC* context);
   virtual bool edit_settings(void* editor, void* window, void* data);
   virtual bool can_create_empty();
+  // Called for every importable of the import list with an InitializeReason (see
+  // InitializeReason.h), after the composition's effects; the graphics device's context
+  // is current. Unknown reasons are ignored.
   virtual int initialize(int reason, DeviceSetC* device_set, TimeBaseC* time_base) = 0;
   // Editor hook; does nothing.
   virtual void editor_notify(void* editor, void* window, void* data, int code);
@@ -31,6 +35,10 @@ public:
   virtual ClassIdentC get_class_id() = 0;
   virtual const char* get_class_name() = 0;
   virtual const char* get_info() = 0;
+  // Brings time-dependent content up to date; called by the effects that use the item,
+  // from inside their own eval_state, so the same assumptions hold (current context, a
+  // render target that may be an offscreen buffer). An item that renders into a buffer of
+  // its own restores the previous render target and the viewport's boxes before it returns.
   virtual int eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base) = 0;
   // Length in ticks, or a negative number for items without duration.
   virtual int get_duration(TimeBaseC* time_base) = 0;

@@ -1,15 +1,16 @@
 #pragma once
 // IntParameterC: an integer parameter, optionally a labelled choice list (labels kept in
-// ascending value order). Type code 1; animated through a CTRL_KIND_INT controller.
+// ascending value order). Type code 1; animated through a CTRL_KIND_INT controller. The
+// shared body is NumericParameterC.
 //
 // Ownership and failure: as ParameterC.
-#include "ParameterC.h"
+#include "NumericParameterC.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-class IntParameterC : public ParameterC {
+class IntParameterC : public NumericParameterC<IntParameterTraits> {
 public:
   IntParameterC();
   IntParameterC(GizmoBaseC* parent, const char* name, int default_value, int id, uint32_t style, bool animatable,
@@ -22,10 +23,8 @@ public:
   int restore(DataObjectC* other) override;
   int save(ChunkWriterC* writer) override;
   int load(ChunkReaderC* reader) override;
-  int get_type() override;
+  // Saturates to the int range; NaN is 0.
   void set_increment(float increment) override;
-  float get_increment() override;
-  bool get_min_max(float* min, float* max) override;
 
   // Virtual operation order is part of the plug-in module interface; do not reorder.
   virtual void set_min_max(int min, int max);
@@ -45,11 +44,5 @@ public:
   int get_value(int time) { int v = 0; get_val(time, v); return v; }
 
 private:
-  int clamp(int value);
-
-  int m_value;
-  int m_increment;
-  int m_min;
-  int m_max;
   std::vector<std::pair<int, std::string>> m_labels;
 };

@@ -1,7 +1,7 @@
 #include "LayerTrackC.h"
 
 #include "ActiveSpanC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "ClassDescC.h"
 #include "ClassRegistryC.h"
@@ -156,43 +156,34 @@ static EffectBaseC* create_effect(ChunkReaderC* reader, const ClassIdentC& id, c
 
 int LayerTrackC::load(ChunkReaderC* reader)
 {
-  int result;
-  while ((result = reader->open_chunk()) == READ_OK) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
-    int field = READ_OK;
-    if (id == CHUNK_HEADER && version == 1) {
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version != 1)
+      return READ_OK;
+    if (id == CHUNK_HEADER) {
       std::string name;
       int32_t flags = 0;
-      field = reader->read_string(name);
-      if (field == READ_OK)
-        field = reader->read_i32(flags);
-      if (field == READ_OK) {
-        m_name = name;
-        m_flags = flags;
-        if (!m_span)
-          m_span = new ActiveSpanC();
-        field = m_span->load(reader);
-      }
-    } else if (id == CHUNK_EFFECT && version == 1) {
+      reader->read_string(name);
+      if (int field = reader->read_i32(flags))
+        return field;
+      m_name = name;
+      m_flags = flags;
+      if (!m_span)
+        m_span = new ActiveSpanC();
+      return m_span->load(reader);
+    }
+    if (id == CHUNK_EFFECT) {
       ClassIdentC class_id;
       std::string class_name;
-      field = read_value(reader, class_id);
-      if (field == READ_OK)
-        field = reader->read_string(class_name);
-      if (field == READ_OK) {
-        EffectBaseC* effect = create_effect(reader, class_id, class_name);
-        if (!effect) {
-          reader->close_chunk();
-          return READ_SHORT;
-        }
-        field = effect->load(reader);
-        add_effect(effect);
-      }
-    }
-    reader->close_chunk();
-    if (field != READ_OK && field != READ_NO_CHUNK)
+      read_value(reader, class_id);
+      if (int field = reader->read_string(class_name))
+        return field;
+      EffectBaseC* effect = create_effect(reader, class_id, class_name);
+      if (!effect)
+        return READ_SHORT;
+      const int field = effect->load(reader);
+      add_effect(effect);
       return field;
-  }
-  return result == READ_NO_CHUNK ? READ_OK : result;
+    }
+    return READ_OK;
+  });
 }

@@ -1,6 +1,6 @@
 #include "ParamGizmoC.h"
 
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "ParameterC.h"
 
@@ -88,33 +88,22 @@ int ParamGizmoC::save(ChunkWriterC* writer)
 
 int ParamGizmoC::load(ChunkReaderC* reader)
 {
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
-    int result = 0;
-    if (version == 1 && id == CHUNK_BASE) {
-      result = GizmoBaseC::load(reader);
-    } else if (version == 1 && id >= CHUNK_PARAMETER) {
-      ParameterC* parameter = nullptr;
-      for (ParameterC* candidate : m_parameters) {
-        if (candidate && static_cast<uint32_t>(candidate->get_id()) + CHUNK_PARAMETER == id) {
-          parameter = candidate;
-          break;
-        }
-      }
-      if (parameter) {
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version == 1 && id == CHUNK_BASE)
+      return GizmoBaseC::load(reader);
+    if (version != 1 || id < CHUNK_PARAMETER)
+      return READ_OK;
+    for (ParameterC* parameter : m_parameters) {
+      if (parameter && static_cast<uint32_t>(parameter->get_id()) + CHUNK_PARAMETER == id) {
         uint32_t type = 0;
-        result = reader->read_u32(type);
-        if (result == 0 && type == static_cast<uint32_t>(parameter->get_type()))
+        int result = reader->read_u32(type);
+        if (result == READ_OK && type == static_cast<uint32_t>(parameter->get_type()))
           result = parameter->load(reader);
+        return result;
       }
     }
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      return result;
-  }
-  return open == READ_NO_CHUNK ? 0 : open;
+    return READ_OK;
+  });
 }
 
 int ParamGizmoC::get_parameter_count()

@@ -2,7 +2,7 @@
 
 #include "AnimControllerC.h"
 #include "AnimTcbKeyC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "GizmoBaseC.h"
 
@@ -171,10 +171,8 @@ int ParameterC::load_base(ChunkReaderC* reader, bool with_controller)
 {
   uint32_t flags = 0;
   int32_t aux = 0;
-  int result = reader->read_u32(flags);
-  if (result == 0)
-    result = reader->read_i32(aux);
-  if (result)
+  reader->read_u32(flags);
+  if (int result = reader->read_i32(aux))
     return result;
   m_flags = flags;
   set_aux(aux);
@@ -186,18 +184,9 @@ int ParameterC::load_base(ChunkReaderC* reader, bool with_controller)
 int ParameterC::load_loop(ChunkReaderC* reader, bool with_controller,
                           const std::function<int(uint32_t id, uint32_t version)>& read_chunk)
 {
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    uint32_t id = reader->get_chunk_id();
-    uint32_t version = reader->get_chunk_version();
-    int result;
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (id == CHUNK_BASE)
-      result = version == 1 ? load_base(reader, with_controller) : 0;
-    else
-      result = read_chunk(id, version);
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      return result;
-  }
-  return open == READ_NO_CHUNK ? 0 : open;
+      return version == 1 ? load_base(reader, with_controller) : READ_OK;
+    return read_chunk(id, version);
+  });
 }

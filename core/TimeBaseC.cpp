@@ -2,9 +2,10 @@
 
 TimeBaseC::TimeBaseC(int beats_per_minute, int beat_divisions, int time_setting_a)
     : m_beats_per_minute(beats_per_minute), m_beat_divisions(beat_divisions),
-      m_time_setting_a(time_setting_a), m_frame_flag(0)
+      m_time_setting_a(time_setting_a != 0 ? time_setting_a : 2), m_frame_flag(0)
 {
-  m_ticks_per_second = 256.0 * beats_per_minute * beat_divisions * (1.0 / 60.0);
+  // Equal, bit for bit, to 256 x tempo x divisions x (1/60).
+  m_ticks_per_second = tick_rate(beats_per_minute, beat_divisions);
   // A composition without tempo has no tick rate; keep the inverse finite.
   m_seconds_per_tick = m_ticks_per_second != 0.0 ? 1.0 / m_ticks_per_second : 0.0;
 }
@@ -50,8 +51,12 @@ void TimeBaseC::set_frame_flag(int flag)
   m_frame_flag = flag;
 }
 
+double TimeBaseC::tick_rate(int beats_per_minute, int beat_divisions)
+{
+  return static_cast<double>(beat_divisions) * beats_per_minute * 4.266666666666667;
+}
+
 long long TimeBaseC::ticks_from_ms(double ms, int beats_per_minute, int beat_divisions)
 {
-  double rate = static_cast<double>(beat_divisions) * beats_per_minute * 4.266666666666667;
-  return static_cast<long long>(ms * rate * 0.001);
+  return static_cast<long long>(ms * beat_divisions * beats_per_minute * 4.266666666666667 * 0.001);
 }

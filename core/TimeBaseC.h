@@ -6,6 +6,8 @@ static const int TICKS_PER_DIVISION = 256;
 
 class TimeBaseC {
 public:
+  // A time setting A of 0 is taken as 2, the default of a composition: the setting must
+  // not be 0 for the effects that read it.
   TimeBaseC(int beats_per_minute, int beat_divisions, int time_setting_a);
 
   // Virtual operation order is part of the plug-in module interface; do not reorder.
@@ -22,8 +24,12 @@ public:
 
   double get_ticks_per_second() const { return m_ticks_per_second; }
 
+  // The one tick-rate formula of the program. Ticks per second of a tempo:
+  // divisions x beats per minute x 4.266666666666667 (256/60), in double precision.
+  static double tick_rate(int beats_per_minute, int beat_divisions);
   // Ticks of a music time in milliseconds, as the player counts them: the integer part
-  // of ms x divisions x tempo x 256/60 x 0.001.
+  // of ms x divisions x beats per minute x 4.266666666666667 x 0.001, multiplied in that
+  // order in double precision.
   static long long ticks_from_ms(double ms, int beats_per_minute, int beat_divisions);
 
 private:

@@ -1,12 +1,13 @@
 #pragma once
 // Vector2ParameterC: a 2-component vector parameter, clamped per component. Type code 3;
 // animated through a CTRL_KIND_VECTOR2 controller.
+// The shared body is NumericParameterC.
 //
 // Ownership and failure: as ParameterC.
-#include "ParameterC.h"
+#include "NumericParameterC.h"
 #include "Vec2C.h"
 
-class Vector2ParameterC : public ParameterC {
+class Vector2ParameterC : public NumericParameterC<Vector2ParameterTraits> {
 public:
   Vector2ParameterC();
   Vector2ParameterC(GizmoBaseC* parent, const char* name, const Vec2C& default_value, int id, uint32_t style,
@@ -15,14 +16,6 @@ public:
 
   ObjectRootC* create() override;
   DataObjectC* create(DataObjectC* source) override;
-  int copy(DataObjectC* other) override;
-  int restore(DataObjectC* other) override;
-  int save(ChunkWriterC* writer) override;
-  int load(ChunkReaderC* reader) override;
-  int get_type() override;
-  void set_increment(float increment) override;
-  float get_increment() override;
-  bool get_min_max(float* min, float* max) override;
 
   // Virtual operation order is part of the plug-in module interface; do not reorder.
   virtual void set_min_max(const Vec2C& min, const Vec2C& max);
@@ -32,12 +25,4 @@ public:
   virtual void get_val(int time, Vec2C& value);
 
   Vec2C get_value(int time) { Vec2C v; get_val(time, v); return v; }
-
-private:
-  Vec2C clamp(const Vec2C& value);
-
-  Vec2C m_value;
-  Vec2C m_min;
-  Vec2C m_max;
-  float m_increment;
 };

@@ -1,12 +1,13 @@
 #pragma once
 // Vector3ParameterC: a 3-component vector parameter, clamped per component. Type code 4;
 // animated through a CTRL_KIND_VECTOR3 controller.
+// The shared body is NumericParameterC.
 //
 // Ownership and failure: as ParameterC.
-#include "ParameterC.h"
+#include "NumericParameterC.h"
 #include "Vec3C.h"
 
-class Vector3ParameterC : public ParameterC {
+class Vector3ParameterC : public NumericParameterC<Vector3ParameterTraits> {
 public:
   Vector3ParameterC();
   Vector3ParameterC(GizmoBaseC* parent, const char* name, const Vec3C& default_value, int id, uint32_t style,
@@ -15,14 +16,6 @@ public:
 
   ObjectRootC* create() override;
   DataObjectC* create(DataObjectC* source) override;
-  int copy(DataObjectC* other) override;
-  int restore(DataObjectC* other) override;
-  int save(ChunkWriterC* writer) override;
-  int load(ChunkReaderC* reader) override;
-  int get_type() override;
-  void set_increment(float increment) override;
-  float get_increment() override;
-  bool get_min_max(float* min, float* max) override;
 
   // Virtual operation order is part of the plug-in module interface; do not reorder.
   virtual void set_min_max(const Vec3C& min, const Vec3C& max);
@@ -32,12 +25,4 @@ public:
   virtual void get_val(int time, Vec3C& value);
 
   Vec3C get_value(int time) { Vec3C v; get_val(time, v); return v; }
-
-private:
-  Vec3C clamp(const Vec3C& value);
-
-  Vec3C m_value;
-  Vec3C m_min;
-  Vec3C m_max;
-  float m_increment;
 };

@@ -9,6 +9,14 @@
 class ChunkReaderC;
 class ChunkWriterC;
 
+// State words set by the environment through set_state; the player never changes them.
+enum DeviceState {
+  DEVICE_STATE_NORMAL = 0,
+  // The driver's context was lost: importers delete their textures when they receive
+  // initialize with INITIALIZE_DEVICE_CHANGED.
+  DEVICE_STATE_LOST = 2,
+};
+
 class DeviceFacetC : public ObjectRootC {
 public:
   DeviceFacetC() : m_state(0) {}

@@ -24,6 +24,10 @@ enum GraphicsClearFlags {
   CLEAR_COLOR = 1,
   CLEAR_DEPTH = 2,
   CLEAR_STENCIL = 4,
+  // Carried in the frame's clear for drivers of other environments; ignored here.
+  CLEAR_RESERVED = 8,
+  // What a frame of a composition clears: 15.
+  CLEAR_FRAME = CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL | CLEAR_RESERVED,
 };
 
 // The private message a player's device window posts to itself to end the show.

@@ -1,5 +1,6 @@
 #include "OpenGLDeviceC.h"
 
+#include "AspectFit.h"
 #include "DebugOutput.h"
 #include "MessageBox.h"
 #include "OpenGLBufferC.h"
@@ -538,24 +539,9 @@ void OpenGLDeviceC::set_size(int x, int y, int width, int height)
     m_viewport->set_view_box(Box2C(view.min - delta, view.max + delta));
   } else {
     // Aspect fit: the layout keeps its aspect ratio, centred, with margins around it.
-    const Box2C& layout = m_viewport->get_layout_box();
-    const double lw = layout.width();
-    const double lh = layout.height();
-    if (lw > 0.0 && lh > 0.0 && width > 0 && height > 0) {
-      double visible_w;
-      double visible_h;
-      if (width / lw >= height / lh) {
-        visible_h = lh;
-        visible_w = width * lh / height;
-      } else {
-        visible_w = lw;
-        visible_h = height * lw / width;
-      }
-      const double mx = (visible_w - lw) / 2.0;
-      const double my = (visible_h - lh) / 2.0;
-      m_viewport->set_view_box(Box2C(Vec2C(static_cast<float>(-mx), static_cast<float>(-my)),
-                                     Vec2C(static_cast<float>(lw + mx), static_cast<float>(lh + my))));
-    }
+    Box2C view;
+    if (aspect_fit_view_box(m_viewport->get_layout_box(), width, height, view))
+      m_viewport->set_view_box(view);
   }
   // Only the device's own context takes the viewport; a buffer's sets its own.
   if (m_context && SDL_GL_GetCurrentContext() == m_context)
@@ -592,52 +578,4 @@ void* OpenGLDeviceC::get_dc()
 void* OpenGLDeviceC::get_glrc()
 {
   return m_context;
-}
-
-void OpenGLDeviceC::post_quit_request()
-{
-  // One request at a time: closing the window also brings SDL_QUIT, and both must not
-  // queue two requests.
-  if (!window_message_pending(m_window, DEVICE_QUIT_REQUEST))
-    post_window_message(m_window, DEVICE_QUIT_REQUEST);
-}
-
-void OpenGLDeviceC::handle_message(const WindowMessage& message)
-{
-  if (!m_window || message.window != m_window)
-    return;
-  if (message.posted)
-    return; // the quit request and other private messages are for the loop that peeks them
-  const bool child = m_type == GRAPHICS_INIT_CHILD;
-  switch (message.code) {
-  case SDL_WINDOWEVENT:
-    if (message.detail == SDL_WINDOWEVENT_SIZE_CHANGED && !child) {
-      int w = message.data1;
-      int h = message.data2;
-      SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(m_window), &w, &h);
-      set_size(0, 0, w, h);
-    } else if (message.detail == SDL_WINDOWEVENT_CLOSE && !child) {
-      post_quit_request();
-    }
-    break;
-  case SDL_QUIT:
-    if (!child)
-      post_quit_request();
-    break;
-  case SDL_KEYDOWN:
-    if (child)
-      forward_window_message(m_parent, message);
-    else if (message.detail == SDLK_ESCAPE)
-      post_quit_request();
-    break;
-  case SDL_KEYUP:
-  case SDL_MOUSEMOTION:
-  case SDL_MOUSEBUTTONDOWN:
-  case SDL_MOUSEBUTTONUP:
-    if (child)
-      forward_window_message(m_parent, message);
-    break;
-  default:
-    break;
-  }
 }

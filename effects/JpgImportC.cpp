@@ -3,40 +3,21 @@
 #include "BuiltinClassIds.h"
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
-#include "ClassDescC.h"
 #include "JpegDecode.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #include <cstdio>
 
 namespace {
 
-class JpgImportDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new JpgImportC(); }
-  int get_class_type() override { return CLASS_TYPE_FILE_IMPORTER; }
-  ClassIdentC get_class_id() override { return CID_JPG_IMPORT; }
-  SuperClassIdent get_super_class_id() override { return SC_IMAGE; }
-  const char* get_name() override { return "JPG Image "; }
-  const char* get_description() override { return "Importer for JPEG images based on libjpeg"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "res://jpghelp.html"; }
-  int get_extension_count() override { return 3; }
-  const char* get_extension(int index) override
-  {
-    static const char* const extensions[3] = {"jpg", "jif", "jpeg"};
-    return index >= 0 && index < 3 ? extensions[index] : nullptr;
-  }
-  int get_required_device_count() override { return 1; }
-  const ClassIdentC& get_required_device(int index) override
-  {
-    return index == 0 ? CID_OPENGL_DEVICE : CID_NONE;
-  }
-};
-
-JpgImportDescC g_jpg_import_desc;
+TableClassDescC<JpgImportC> g_jpg_import_desc({
+    CLASS_TYPE_FILE_IMPORTER, CID_JPG_IMPORT, SC_IMAGE,
+    "JPG Image ", "Importer for JPEG images based on libjpeg",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "res://jpghelp.html",
+    3, {"jpg", "jif", "jpeg"},
+    1, {CID_OPENGL_DEVICE}});
 
 } // namespace
 
@@ -136,25 +117,16 @@ int JpgImportC::load_settings(ChunkReaderC* reader)
   uint8_t mipmap = 0, transparency = 0, red = 0, green = 0, blue = 0;
   uint32_t reserved = 0;
   int32_t width = 0, height = 0;
-  int result = reader->read_u8(mipmap);
-  if (result == READ_OK)
-    result = reader->read_u8(transparency);
-  if (result == READ_OK)
-    result = reader->read_u8(red);
-  if (result == READ_OK)
-    result = reader->read_u8(green);
-  if (result == READ_OK)
-    result = reader->read_u8(blue);
-  if (result == READ_OK)
-    result = reader->read_u32(reserved);
-  if (result == READ_OK)
-    result = reader->read_u32(reserved);
+  reader->read_u8(mipmap);
+  reader->read_u8(transparency);
+  reader->read_u8(red);
+  reader->read_u8(green);
+  reader->read_u8(blue);
+  reader->read_u32(reserved);
+  reader->read_u32(reserved);
   // Written for information; decoding computes the size again.
-  if (result == READ_OK)
-    result = reader->read_i32(width);
-  if (result == READ_OK)
-    result = reader->read_i32(height);
-  if (result != READ_OK)
+  reader->read_i32(width);
+  if (int result = reader->read_i32(height))
     return result;
   m_mipmap_mode = static_cast<int8_t>(mipmap);
   m_transparency_mode = static_cast<int8_t>(transparency);

@@ -3,7 +3,7 @@
 #include "BuiltinClassIds.h"
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
-#include "ClassDescC.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #include <cstdio>
@@ -25,28 +25,13 @@ const char* color_type_name(int color_type)
   }
 }
 
-class PngImportDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new PngImportC(); }
-  int get_class_type() override { return CLASS_TYPE_FILE_IMPORTER; }
-  ClassIdentC get_class_id() override { return CID_PNG_IMPORT; }
-  SuperClassIdent get_super_class_id() override { return SC_IMAGE; }
-  const char* get_name() override { return "PNG Image "; }
-  const char* get_description() override { return "Importer for PNG images based on glPNG"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "res://pnghelp.html"; }
-  int get_extension_count() override { return 1; }
-  const char* get_extension(int index) override { return index == 0 ? "png" : nullptr; }
-  int get_required_device_count() override { return 1; }
-  const ClassIdentC& get_required_device(int index) override
-  {
-    return index == 0 ? CID_OPENGL_DEVICE : CID_NONE;
-  }
-};
-
-PngImportDescC g_png_import_desc;
+TableClassDescC<PngImportC> g_png_import_desc({
+    CLASS_TYPE_FILE_IMPORTER, CID_PNG_IMPORT, SC_IMAGE,
+    "PNG Image ", "Importer for PNG images based on glPNG",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "res://pnghelp.html",
+    1, {"png"},
+    1, {CID_OPENGL_DEVICE}});
 
 } // namespace
 
@@ -184,33 +169,20 @@ int PngImportC::load_settings(ChunkReaderC* reader)
   uint8_t mipmap = 0, transparency = 0, orientation = 0, red = 0, green = 0, blue = 0, bytes = 0;
   uint32_t gamma_low = 0, gamma_high = 0, entries = 0, color_type = 0;
   int32_t width = 0, height = 0;
-  int result = reader->read_u8(mipmap);
-  if (result == READ_OK)
-    result = reader->read_u8(transparency);
-  if (result == READ_OK)
-    result = reader->read_u32(gamma_low);
-  if (result == READ_OK)
-    result = reader->read_u32(gamma_high);
-  if (result == READ_OK)
-    result = reader->read_u8(orientation);
-  if (result == READ_OK)
-    result = reader->read_u8(red);
-  if (result == READ_OK)
-    result = reader->read_u8(green);
-  if (result == READ_OK)
-    result = reader->read_u8(blue);
+  reader->read_u8(mipmap);
+  reader->read_u8(transparency);
+  reader->read_u32(gamma_low);
+  reader->read_u32(gamma_high);
+  reader->read_u8(orientation);
+  reader->read_u8(red);
+  reader->read_u8(green);
+  reader->read_u8(blue);
   // Written for information; decoding computes them again.
-  if (result == READ_OK)
-    result = reader->read_u32(entries);
-  if (result == READ_OK)
-    result = reader->read_u32(color_type);
-  if (result == READ_OK)
-    result = reader->read_u8(bytes);
-  if (result == READ_OK)
-    result = reader->read_i32(width);
-  if (result == READ_OK)
-    result = reader->read_i32(height);
-  if (result != READ_OK)
+  reader->read_u32(entries);
+  reader->read_u32(color_type);
+  reader->read_u8(bytes);
+  reader->read_i32(width);
+  if (int result = reader->read_i32(height))
     return result;
   m_mipmap_mode = static_cast<int8_t>(mipmap);
   m_transparency_mode = static_cast<int8_t>(transparency);

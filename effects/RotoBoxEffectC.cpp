@@ -1,12 +1,12 @@
 #include "RotoBoxEffectC.h"
 
 #include "BuiltinClassIds.h"
-#include "ClassDescC.h"
 #include "ColorParameterC.h"
 #include "EffectHelpers.h"
 #include "FileParameterC.h"
 #include "ImageImportableC.h"
 #include "IntParameterC.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 #include "XImageAttributesC.h"
 
@@ -26,25 +26,13 @@ const RotoBoxFaceC FACES[RotoBoxEffectC::FACE_COUNT] = {
     {{-1, 0, 0}, {{0, 1}, {1, 1}, {1, 0}, {0, 0}}, {{-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}}},
 };
 
-class RotoBoxDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new RotoBoxEffectC(); }
-  int get_class_type() override { return CLASS_TYPE_EFFECT; }
-  ClassIdentC get_class_id() override { return CID_ROTO_BOX; }
-  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
-  const char* get_name() override { return "RotoBox"; }
-  const char* get_description() override { return "RotoBox effect"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "res://rtb_help.html"; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 1; }
-  const ClassIdentC& get_required_device(int index) override { return index == 0 ? CID_OPENGL_DEVICE : CID_NONE; }
-};
-
-RotoBoxDescC g_roto_box_desc;
+TableClassDescC<RotoBoxEffectC> g_roto_box_desc({
+    CLASS_TYPE_EFFECT, CID_ROTO_BOX, SC_EFFECT,
+    "RotoBox", "RotoBox effect",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "res://rtb_help.html",
+    0, {},
+    1, {CID_OPENGL_DEVICE}});
 
 } // namespace
 

@@ -68,12 +68,8 @@ RotoEffectBaseC::RotoEffectBaseC(DataObjectC* source)
 
 RotoEffectBaseC::~RotoEffectBaseC()
 {
-  if (is_snapshot())
-    return;
-  release_object(m_transform);
-  release_object(m_attributes);
-  release_object(m_render);
-  release_object(m_effect);
+  if (!is_snapshot())
+    release_gizmos({m_transform, m_attributes, m_render, m_effect});
 }
 
 int RotoEffectBaseC::copy(DataObjectC* other)
@@ -82,12 +78,8 @@ int RotoEffectBaseC::copy(DataObjectC* other)
   if (!source || source == this)
     return 0;
   EffectBaseC::copy(other);
-  GizmoBaseC* mine[4] = {m_transform, m_attributes, m_render, m_effect};
-  GizmoBaseC* theirs[4] = {source->m_transform, source->m_attributes, source->m_render, source->m_effect};
-  for (int i = 0; i < 4; ++i) {
-    if (mine[i] && theirs[i])
-      mine[i]->copy(theirs[i]);
-  }
+  copy_gizmos({m_transform, m_attributes, m_render, m_effect},
+              {source->m_transform, source->m_attributes, source->m_render, source->m_effect});
   return 0;
 }
 

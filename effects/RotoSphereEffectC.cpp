@@ -1,13 +1,13 @@
 #include "RotoSphereEffectC.h"
 
 #include "BuiltinClassIds.h"
-#include "ClassDescC.h"
 #include "ColorParameterC.h"
 #include "EffectHelpers.h"
 #include "FileParameterC.h"
 #include "ImageImportableC.h"
 #include "IntParameterC.h"
 #include "RotoSphereAttributesC.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #include <GL/gl.h>
@@ -17,25 +17,13 @@ namespace {
 
 const int TEXTURE_FLAGS = 0x30;
 
-class RotoSphereDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new RotoSphereEffectC(); }
-  int get_class_type() override { return CLASS_TYPE_EFFECT; }
-  ClassIdentC get_class_id() override { return CID_ROTO_SPHERE; }
-  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
-  const char* get_name() override { return "RotoSphere"; }
-  const char* get_description() override { return "RotoSphere effect"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "res://rts_help.html"; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 1; }
-  const ClassIdentC& get_required_device(int index) override { return index == 0 ? CID_OPENGL_DEVICE : CID_NONE; }
-};
-
-RotoSphereDescC g_roto_sphere_desc;
+TableClassDescC<RotoSphereEffectC> g_roto_sphere_desc({
+    CLASS_TYPE_EFFECT, CID_ROTO_SPHERE, SC_EFFECT,
+    "RotoSphere", "RotoSphere effect",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "res://rts_help.html",
+    0, {},
+    1, {CID_OPENGL_DEVICE}});
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "TextureImportC.h"
 
 #include "BuiltinClassIds.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
@@ -23,10 +23,6 @@ enum ImporterChunk : uint32_t {
 
 // Documents address chunks with 32-bit sizes; larger files cannot be stored.
 const size_t MAX_STORED_FILE = 0x7FFFFF00u;
-
-// Reason of initialize after which textures must be made anew.
-const int REASON_DEVICE_CHANGED = 2;
-const int DEVICE_STATE_LOST = 2;
 
 } // namespace
 
@@ -96,38 +92,30 @@ int TextureImportC::load(ChunkReaderC* reader)
   free_file_data();
   m_loaded = false;
 
-  int result = 0;
-  while ((result = reader->open_chunk()) == READ_OK) {
-    const uint32_t id = reader->get_chunk_id();
-    const uint32_t version = reader->get_chunk_version();
-    int read = READ_OK;
-    if (id == CHUNK_FILE_NAME && version == 1) {
-      read = reader->read_string(m_file_name);
-    } else if (id == CHUNK_SETTINGS && version == 1) {
-      read = load_settings(reader);
-    } else if (id == CHUNK_FILE_DATA && version == 1) {
-      uint32_t size = 0;
-      read = reader->read_u32(size);
-      if (read == READ_OK) {
-        // The count must fit in what the chunk holds before anything is allocated.
-        const int available = reader->get_chunk_size() - 4;
-        if (available < 0 || size > static_cast<uint32_t>(available)) {
-          read = READ_SHORT;
-        } else {
-          free_file_data();
-          m_file_data = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
-          if (!m_file_data)
-            return 6;
-          m_file_size = size;
-          read = reader->read(m_file_data, static_cast<int>(size));
-        }
-      }
-    }
-    if (read != READ_OK && read != READ_NO_CHUNK)
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version != 1)
+      return READ_OK;
+    if (id == CHUNK_FILE_NAME)
+      return reader->read_string(m_file_name);
+    if (id == CHUNK_SETTINGS)
+      return load_settings(reader);
+    if (id != CHUNK_FILE_DATA)
+      return READ_OK;
+    uint32_t size = 0;
+    if (int read = reader->read_u32(size))
       return read;
-    reader->close_chunk();
-  }
-  if (result != READ_NO_CHUNK)
+    // The count must fit in what the chunk holds before anything is allocated.
+    const int available = reader->get_chunk_size() - 4;
+    if (available < 0 || size > static_cast<uint32_t>(available))
+      return READ_SHORT;
+    free_file_data();
+    m_file_data = static_cast<uint8_t*>(std::malloc(size > 0 ? size : 1));
+    if (!m_file_data)
+      return 6;
+    m_file_size = size;
+    return reader->read(m_file_data, static_cast<int>(size));
+  });
+  if (result != READ_OK)
     return result;
 
   delete_texture();
@@ -145,7 +133,7 @@ const char* TextureImportC::get_filename()
 
 int TextureImportC::initialize(int reason, DeviceSetC* device_set, TimeBaseC*)
 {
-  if (reason != REASON_DEVICE_CHANGED || !device_set)
+  if (reason != INITIALIZE_DEVICE_CHANGED || !device_set)
     return 0;
   GraphicsDriverC* device = device_set->get_device_by_class(CID_OPENGL_DEVICE);
   if (device && device->get_state() == DEVICE_STATE_LOST)

@@ -5,7 +5,6 @@
 #include "BuiltinClassIds.h"
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
-#include "ClassDescC.h"
 #include "ColorParameterC.h"
 #include "EffectHelpers.h"
 #include "FileParameterC.h"
@@ -17,6 +16,7 @@
 #include "ParamGizmoC.h"
 #include "RenderGizmoC.h"
 #include "SharedRandomC.h"
+#include "TableClassDescC.h"
 #include "Vector2ParameterC.h"
 #include "ViewportInterfaceC.h"
 #include "WellKnownIds.h"
@@ -39,25 +39,13 @@ const float DEGREES_TO_RADIANS = 0.017453292f;
 // Texture flags of bind_texture: linear filtering, clamped coordinates.
 const int TEXTURE_FLAGS = 0x30;
 
-class XImageDescC : public PluginClass::ClassDescC {
-public:
-  ObjectRootC* create_instance() override { return new XImageEffectC(); }
-  int get_class_type() override { return CLASS_TYPE_EFFECT; }
-  ClassIdentC get_class_id() override { return CID_X_IMAGE; }
-  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
-  const char* get_name() override { return "X-Image"; }
-  const char* get_description() override { return "X-Image effect"; }
-  const char* get_author() override { return "The Kolvane developers"; }
-  const char* get_notice() override { return "Copyright (c) The Kolvane developers"; }
-  const char* get_url() override { return "https://kolvane.example.org"; }
-  const char* get_help_filename() override { return "res://img_help.html"; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 1; }
-  const ClassIdentC& get_required_device(int index) override { return index == 0 ? CID_OPENGL_DEVICE : CID_NONE; }
-};
-
-XImageDescC g_x_image_desc;
+TableClassDescC<XImageEffectC> g_x_image_desc({
+    CLASS_TYPE_EFFECT, CID_X_IMAGE, SC_EFFECT,
+    "X-Image", "X-Image effect",
+    "The Kolvane developers", "Copyright (c) The Kolvane developers", "https://kolvane.example.org",
+    "res://img_help.html",
+    0, {},
+    1, {CID_OPENGL_DEVICE}});
 
 void grow(Box2C& box, const Vec2C& p)
 {
@@ -115,13 +103,8 @@ XImageEffectC::XImageEffectC(DataObjectC* source)
 
 XImageEffectC::~XImageEffectC()
 {
-  if (is_snapshot())
-    return;
-  release_object(m_transform);
-  release_object(m_attributes);
-  release_object(m_render);
-  release_object(m_border);
-  release_object(m_blur);
+  if (!is_snapshot())
+    release_gizmos({m_transform, m_attributes, m_render, m_border, m_blur});
 }
 
 ObjectRootC* XImageEffectC::create()
@@ -140,13 +123,8 @@ int XImageEffectC::copy(DataObjectC* other)
   if (!source || source == this)
     return 0;
   EffectBaseC::copy(other);
-  GizmoBaseC* mine[5] = {m_transform, m_attributes, m_render, m_border, m_blur};
-  GizmoBaseC* theirs[5] = {source->m_transform, source->m_attributes, source->m_render, source->m_border,
-                           source->m_blur};
-  for (int i = 0; i < 5; ++i) {
-    if (mine[i] && theirs[i])
-      mine[i]->copy(theirs[i]);
-  }
+  copy_gizmos({m_transform, m_attributes, m_render, m_border, m_blur},
+              {source->m_transform, source->m_attributes, source->m_render, source->m_border, source->m_blur});
   return 0;
 }
 
@@ -256,9 +234,30 @@ int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_
   m_border->evaluate(time);
   m_blur->evaluate(time);
 
+  Vec2C half;
+  ImageImportableC* image = evaluate_image(time, device_set, time_base, half);
+  build_quads(time, half);
+  select_tex_coords(time, image);
+
+  GraphicsDriverC* device = nullptr;
+  ViewportInterfaceC* viewport = nullptr;
+  if (!find_opengl_viewport(device_set, device, viewport))
+    return 0;
+  // No copy was built (all blurred away, or no frames): there is nothing to place or draw.
+  if (m_quads.empty())
+    return 0;
+  // Values that are not finite (a damaged document) cannot be projected.
+  if (!std::isfinite(m_bbox.min.x) || !std::isfinite(m_bbox.min.y) || !std::isfinite(m_bbox.max.x) ||
+      !std::isfinite(m_bbox.max.y))
+    return 0;
+  draw(device, viewport, image);
+  return 0;
+}
+
+ImageImportableC* XImageEffectC::evaluate_image(int time, DeviceSetC* device_set, TimeBaseC* time_base, Vec2C& half)
+{
   // The image and its half size (a 50 x 50 quad without one).
-  float hx = 25.0f;
-  float hy = 25.0f;
+  half = Vec2C(25.0f, 25.0f);
   ImageImportableC* image = nullptr;
   if (FileParameterC* source = file_param(m_attributes, IMAGE_SOURCE)) {
     ImportHandleC* handle = nullptr;
@@ -267,10 +266,16 @@ int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_
     image = as_image(importable_of(handle));
     if (image) {
       image->eval_state(file_time, device_set, time_base);
-      hx = image->get_width() * 0.5f;
-      hy = image->get_height() * 0.5f;
+      half = Vec2C(image->get_width() * 0.5f, image->get_height() * 0.5f);
     }
   }
+  return image;
+}
+
+void XImageEffectC::build_quads(int time, const Vec2C& half)
+{
+  const float hx = half.x;
+  const float hy = half.y;
   const Vec2C base[4] = {Vec2C(-hx, -hy), Vec2C(hx, -hy), Vec2C(hx, hy), Vec2C(-hx, hy)};
 
   m_quads.clear();
@@ -328,7 +333,10 @@ int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_
     m_quads.push_back(quad);
   }
   m_bbox = box;
+}
 
+void XImageEffectC::select_tex_coords(int time, ImageImportableC* image)
+{
   // Texture coordinates: the selected map's rectangle, or the whole image.
   m_tex_coords[0] = Vec2C(0.0f, 0.0f);
   m_tex_coords[1] = Vec2C(1.0f, 0.0f);
@@ -348,19 +356,11 @@ int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_
         m_tex_coords[j] = Vec2C(rect[2 * j] / width, rect[2 * j + 1] / height);
     }
   }
+}
 
-  GraphicsDriverC* device = nullptr;
-  ViewportInterfaceC* viewport = nullptr;
-  if (!find_opengl_viewport(device_set, device, viewport))
-    return 0;
-  // No copy was built (all blurred away, or no frames): there is nothing to place or draw.
-  if (m_quads.empty())
-    return 0;
-  // Values that are not finite (a damaged document) cannot be projected.
-  if (!std::isfinite(m_bbox.min.x) || !std::isfinite(m_bbox.min.y) || !std::isfinite(m_bbox.max.x) ||
-      !std::isfinite(m_bbox.max.y))
-    return 0;
-
+void XImageEffectC::draw(GraphicsDriverC* device, ViewportInterfaceC* viewport, ImageImportableC* image)
+{
+  const bool border = m_border->is_enabled();
   viewport->set_ortho(m_bbox, m_bbox.min.x, m_bbox.max.x, m_bbox.max.y, m_bbox.min.y, -1.0f, 1.0f);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
@@ -399,5 +399,4 @@ int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_
   }
   glEnd();
   glDisable(GL_TEXTURE_2D);
-  return 0;
 }

@@ -20,8 +20,11 @@
 
 class BlurGizmoC;
 class BorderGizmoC;
+class GraphicsDriverC;
+class ImageImportableC;
 class ParamGizmoC;
 class RenderGizmoC;
+class ViewportInterfaceC;
 class XImageAttributesC;
 
 namespace PluginClass {
@@ -73,6 +76,14 @@ public:
   int get_selection() const { return m_selection; }
 
 private:
+  // The steps of eval_state. Computing: the image (evaluated) and its half size; the quads
+  // of every blur copy and their bounding box; the texture coordinates of the selected
+  // map. Drawing: the border, then the textured quads, with the Render state applied.
+  ImageImportableC* evaluate_image(int time, DeviceSetC* device_set, TimeBaseC* time_base, Vec2C& half);
+  void build_quads(int time, const Vec2C& half);
+  void select_tex_coords(int time, ImageImportableC* image);
+  void draw(GraphicsDriverC* device, ViewportInterfaceC* viewport, ImageImportableC* image);
+
   ParamGizmoC* m_transform;
   XImageAttributesC* m_attributes;
   RenderGizmoC* m_render;

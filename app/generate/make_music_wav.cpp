@@ -1,26 +1,12 @@
-// Writes a short synthesized tune as a 16-bit stereo WAV file: the default player's music
-// until a real show ships. Usage: make_music_wav <out.wav> <seconds> [rate]
+// Writes a short synthesized tune as a 16-bit stereo WAV file: the music of the test
+// players and the music tests. Usage: make_music_wav <out.wav> <seconds> [rate]
+#include "ByteOut.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-namespace {
-
-void put_u16(std::vector<uint8_t>& out, unsigned value)
-{
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value)
-{
-  put_u16(out, value & 0xFFFF);
-  put_u16(out, value >> 16);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,8 @@
 // Draws the launcher's two pictures, 310 x 400 pixels at 24 bits, as BMP files: the
 // loading window's picture and the setup dialog's picture.
 // Usage: make_pictures <loading.bmp> <setup.bmp>
+#include "ByteOut.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -11,18 +13,6 @@ namespace {
 
 const int WIDTH = 310;
 const int HEIGHT = 400;
-
-void put_u16(std::vector<uint8_t>& out, unsigned value)
-{
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value)
-{
-  put_u16(out, value & 0xFFFF);
-  put_u16(out, value >> 16);
-}
 
 uint8_t to_byte(double value)
 {

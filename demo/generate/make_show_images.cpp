@@ -14,6 +14,8 @@
 //   panel.png      RGB    circuit panel for the box               (solid)
 //   sky.jpg        JPEG   aurora sky, the backdrop                (solid)
 //   picture133.bmp, picture134.bmp  the loading window's and the setup dialog's pictures
+#include "ByteOut.h"
+
 #include <cstddef>
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -501,18 +503,6 @@ bool write_jpeg(const std::string& path, const Image& image, int quality)
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   return std::fclose(file) == 0;
-}
-
-void put_u16(std::vector<uint8_t>& out, unsigned value)
-{
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value)
-{
-  put_u16(out, value & 0xFFFF);
-  put_u16(out, value >> 16);
 }
 
 // 24-bit BMP, rows bottom-up and padded to four bytes.

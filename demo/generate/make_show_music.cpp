@@ -12,6 +12,8 @@
 // Usage: make_show_music <out.wav> [structure.json]
 // The structure file lists the tempo and the first beat of every section and bar, so that
 // the show description can be checked against the music.
+#include "ByteOut.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -390,18 +392,6 @@ void add_delay(Mix& mix)
     mix.left[i] = 0.8f * mix.left[i] + 0.2f * left[i];
     mix.right[i] = 0.8f * mix.right[i] + 0.2f * right[i];
   }
-}
-
-void put_u16(std::vector<uint8_t>& out, unsigned value)
-{
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value)
-{
-  put_u16(out, value & 0xFFFF);
-  put_u16(out, value >> 16);
 }
 
 bool write_wav(const char* path, const Mix& mix)

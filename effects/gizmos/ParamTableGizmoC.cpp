@@ -1,6 +1,6 @@
 #include "ParamTableGizmoC.h"
 
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "ParameterC.h"
 
@@ -100,29 +100,19 @@ int ParamTableGizmoC::save(ChunkWriterC* writer)
 
 int ParamTableGizmoC::load(ChunkReaderC* reader)
 {
-  int open;
-  while ((open = reader->open_chunk()) == 0) {
-    const uint32_t chunk = reader->get_chunk_id();
-    const uint32_t version = reader->get_chunk_version();
-    int result = 0;
-    if (version == m_chunk_version) {
-      if (chunk == CHUNK_BASE) {
-        result = GizmoBaseC::load(reader);
-      } else {
-        for (int id = 0; id < get_parameter_count(); ++id) {
-          if (m_chunk_ids[id] == chunk) {
-            if (ParameterC* parameter = get_parameter(id))
-              result = parameter->load(reader);
-            break;
-          }
-        }
+  return for_each_chunk(reader, [&](uint32_t chunk, uint32_t version) -> int {
+    if (version != m_chunk_version)
+      return READ_OK;
+    if (chunk == CHUNK_BASE)
+      return GizmoBaseC::load(reader);
+    for (int id = 0; id < get_parameter_count(); ++id) {
+      if (m_chunk_ids[id] == chunk) {
+        ParameterC* parameter = get_parameter(id);
+        return parameter ? parameter->load(reader) : READ_OK;
       }
     }
-    reader->close_chunk();
-    if (result != 0 && result != READ_NO_CHUNK)
-      return result;
-  }
-  return open == READ_NO_CHUNK ? 0 : open;
+    return READ_OK;
+  });
 }
 
 int ParamTableGizmoC::get_parameter_count()

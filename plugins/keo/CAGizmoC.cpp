@@ -102,7 +102,7 @@ int CAGizmoC::save(ChunkWriterC* writer)
 
 int CAGizmoC::load(ChunkReaderC* reader)
 {
-  return load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (id == CHUNK_BASE)
       return version == 1 ? GizmoBaseC::load(reader) : 0;
     if (id < CHUNK_PARAMETER)

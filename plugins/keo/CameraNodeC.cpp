@@ -29,7 +29,7 @@ int CameraNodeC::save(ChunkWriterC* writer)
 
 int CameraNodeC::load(ChunkReaderC* reader)
 {
-  return load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (version != 1)
       return 0;
     if (id == CHUNK_ITEM)

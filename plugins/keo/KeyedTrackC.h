@@ -117,7 +117,7 @@ public:
   // Reads the chunks, then sorts the keys and prepares them (without splitting turns).
   virtual int load(ChunkReaderC* reader)
   {
-    const int result = load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+    const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
       if (version != 1)
         return 0;
       if (id == TRACK_CHUNK_SETTINGS) {

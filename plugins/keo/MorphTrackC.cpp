@@ -154,7 +154,7 @@ int MorphTrackC::save(ChunkWriterC* writer)
 
 int MorphTrackC::load(ChunkReaderC* reader)
 {
-  const int result = load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (id != CHUNK_KEY || version != 1)
       return 0;
     uint8_t record = 0;

@@ -153,7 +153,7 @@ int SceneCameraC::save(ChunkWriterC* writer)
 
 int SceneCameraC::load(ChunkReaderC* reader)
 {
-  return load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (version != 2)
       return 0;
     switch (id) {

@@ -230,7 +230,7 @@ int SceneItemC::save(ChunkWriterC* writer)
 
 int SceneItemC::load(ChunkReaderC* reader)
 {
-  return load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (id == CHUNK_NAMES && (version == 1 || version == 2)) {
       std::string name, parent;
       int result = reader->read_string(name);

@@ -79,7 +79,7 @@ int SceneLightC::save(ChunkWriterC* writer)
 
 int SceneLightC::load(ChunkReaderC* reader)
 {
-  const int result = load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (version != 2)
       return 0;
     switch (id) {

@@ -112,7 +112,7 @@ int SceneMaterialC::save(ChunkWriterC* writer)
 
 int SceneMaterialC::load(ChunkReaderC* reader)
 {
-  return load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (version != 2)
       return 0;
     switch (id) {

@@ -283,7 +283,7 @@ int SceneMeshC::save(ChunkWriterC* writer)
 
 int SceneMeshC::load(ChunkReaderC* reader)
 {
-  const int result = load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  const int result = for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (version != 1)
       return 0;
     switch (id) {

@@ -396,7 +396,7 @@ int SceneObjectC::save_object(ChunkWriterC* writer)
 
 int SceneObjectC::load_object(ChunkReaderC* reader)
 {
-  return load_chunks(reader, [&](uint32_t id, uint32_t version) -> int {
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
     if (version != 1)
       return 0;
     switch (id) {

@@ -289,12 +289,12 @@ TEST(Loader, MissingEffectClassText)
 
 TEST(Loader, ProgressStartsAtZeroAndNeverDecreases)
 {
-  static std::vector<float> progress;
-  progress.clear();
+  std::vector<float> progress;
   CompositionC c;
   Bytes doc = DocWriter().device().folder("a").file("b.png").file("c.png").composition(c).bytes();
   Player p;
-  p.player.set_progress_callback([](float f) { progress.push_back(f); });
+  p.player.set_progress_callback(
+      [](void* user, float f) { static_cast<std::vector<float>*>(user)->push_back(f); }, &progress);
   ASSERT_EQ(p.load(doc), 0);
   ASSERT_GE(progress.size(), 2u);
   EXPECT_EQ(progress[0], 0.0f);

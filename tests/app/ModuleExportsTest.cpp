@@ -28,18 +28,18 @@ TEST(ProgramModuleInterface, OffersTheOpenGLDeviceDriver)
 
 namespace {
 
-int g_pumps = 0;
-void count_pump()
+void count_pump(void* user)
 {
-  ++g_pumps;
+  ++*static_cast<int*>(user);
 }
 
 TEST(BuiltinClasses, RegisteredInTheLauncherOrderWithAPumpAfterEach)
 {
   ClassRegistryC registry;
-  register_builtin_classes(registry, count_pump);
+  int pumps = 0;
+  register_builtin_classes(registry, count_pump, &pumps);
   ASSERT_EQ(registry.get_class_count(), 6);
-  EXPECT_EQ(g_pumps, 6);
+  EXPECT_EQ(pumps, 6);
   std::vector<int> types;
   for (int i = 0; i < registry.get_class_count(); ++i)
     types.push_back(registry.get_class(i)->get_class_type());

@@ -1,3 +1,4 @@
+#include "ChunkLoop.h"
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
 #include "TempDir.h"
@@ -309,4 +310,84 @@ TEST(ChunkStream, CutAtAnInnerChunkBoundaryIsAReadError)
   ASSERT_EQ(r.open_chunk(), 0);
   EXPECT_EQ(r.close_chunk(), 0);
   EXPECT_EQ(r.open_chunk(), 5);
+}
+
+// The one loop of every loader: unknown chunks are skipped, every chunk is closed after its
+// body, the first field error ends the loop, the end of the children is success.
+TEST(ChunkStream, ChunkLoopHasOneRule)
+{
+  Bytes data = make_tree();
+  {
+    // At the top level: 0x10 and its children are left unread, 0x20 is read; the end of
+    // the data is success.
+    ChunkReaderC r(nullptr);
+    ASSERT_EQ(open(r, data), 0);
+    std::vector<uint32_t> seen;
+    uint32_t value = 0;
+    EXPECT_EQ(for_each_chunk(&r,
+                             [&](uint32_t id, uint32_t) -> int {
+                               seen.push_back(id);
+                               return id == 0x20 ? r.read_u32(value) : READ_OK;
+                             }),
+              READ_OK);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0x10, 0x20}));
+    EXPECT_EQ(value, 0xdeadbeefu);
+  }
+  {
+    // Inside 0x10, after its own fields: the children 0x11 and 0x12.
+    ChunkReaderC r(nullptr);
+    ASSERT_EQ(open(r, data), 0);
+    ASSERT_EQ(r.open_chunk(), 0);
+    int32_t number = 0;
+    float fraction = 0.0f;
+    r.read_i32(number);
+    ASSERT_EQ(r.read_f32(fraction), 0);
+    std::vector<uint32_t> seen;
+    std::string name;
+    EXPECT_EQ(for_each_chunk(&r,
+                             [&](uint32_t id, uint32_t) -> int {
+                               seen.push_back(id);
+                               return id == 0x11 ? r.read_string(name) : READ_OK;
+                             }),
+              READ_OK);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0x11, 0x12}));
+    EXPECT_EQ(name, "Main Scene");
+    EXPECT_EQ(r.get_depth(), 1);
+    // The loop left the reader at the parent's end: the next sibling follows.
+    ASSERT_EQ(r.close_chunk(), 0);
+    ASSERT_EQ(r.open_chunk(), 0);
+    EXPECT_EQ(r.get_chunk_id(), 0x20u);
+  }
+  {
+    // A body error ends the loop after the chunk is closed; later chunks are not seen.
+    ChunkReaderC r(nullptr);
+    ASSERT_EQ(open(r, data), 0);
+    int calls = 0;
+    int closes = 0;
+    EXPECT_EQ(for_each_chunk(
+                  &r, [&](uint32_t, uint32_t) -> int { return ++calls == 1 ? READ_END_OF_DATA : READ_OK; },
+                  [&]() { ++closes; }),
+              READ_END_OF_DATA);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(r.get_depth(), 0);
+  }
+  {
+    // A short read inside a body is the loop's answer; READ_NO_CHUNK from a body is not an error.
+    ChunkReaderC r(nullptr);
+    ASSERT_EQ(open(r, data), 0);
+    EXPECT_EQ(for_each_chunk(&r,
+                             [&](uint32_t id, uint32_t) -> int {
+                               if (id == 0x10)
+                                 return READ_NO_CHUNK;
+                               uint8_t big[8];
+                               return r.read(big, 8);
+                             }),
+              READ_SHORT);
+  }
+  {
+    // No source: the open's answer is passed on.
+    ChunkReaderC r(nullptr);
+    EXPECT_EQ(for_each_chunk(&r, [](uint32_t, uint32_t) -> int { return READ_OK; }), READ_NOT_OPEN);
+  }
 }

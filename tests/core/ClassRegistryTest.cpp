@@ -1,7 +1,7 @@
 #include "CaptureStderr.h"
-#include "ClassDescC.h"
 #include "ClassRegistryC.h"
 #include "ObjectRootC.h"
+#include "TableClassDescC.h"
 #include "TempDir.h"
 #include "WellKnownIds.h"
 
@@ -19,26 +19,12 @@ public:
   ObjectRootC* create() override { return new BuiltinObjectC(); }
 };
 
-class BuiltinDescC : public PluginClass::ClassDescC {
-public:
-  explicit BuiltinDescC(ClassIdentC id) : m_id(id) {}
-  ObjectRootC* create_instance() override { return new BuiltinObjectC(); }
-  int get_class_type() override { return CLASS_TYPE_EFFECT; }
-  ClassIdentC get_class_id() override { return m_id; }
-  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
-  const char* get_name() override { return "Builtin"; }
-  const char* get_description() override { return ""; }
-  const char* get_author() override { return ""; }
-  const char* get_notice() override { return ""; }
-  const char* get_url() override { return ""; }
-  const char* get_help_filename() override { return ""; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 0; }
-  const ClassIdentC& get_required_device(int) override { return CID_NONE; }
-
-private:
-  ClassIdentC m_id;
+// A descriptor of the program's kind, registered before the modules.
+struct BuiltinDescC : TableClassDescC<BuiltinObjectC> {
+  explicit BuiltinDescC(ClassIdentC id)
+      : TableClassDescC<BuiltinObjectC>({CLASS_TYPE_EFFECT, id, SC_EFFECT, "Builtin", "", "", "", "", "", 0, {}, 0, {}})
+  {
+  }
 };
 
 // A "data" directory holding copies of the named test modules.

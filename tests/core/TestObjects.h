@@ -1,7 +1,7 @@
 #pragma once
 // Small concrete effect and importable classes for testing the contracts they derive from.
 #include "ActiveSpanC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "EffectBaseC.h"
 #include "FileParameterC.h"
@@ -113,18 +113,13 @@ public:
   }
   int load(ChunkReaderC* reader) override
   {
-    int open;
-    while ((open = reader->open_chunk()) == 0) {
-      int result = 0;
-      if (reader->get_chunk_id() == 0x1000 && reader->get_chunk_version() == 1)
-        result = EffectBaseC::load(reader);
-      else if (reader->get_chunk_id() == 0x2000 && reader->get_chunk_version() == 1)
-        result = m_gizmo->load(reader);
-      reader->close_chunk();
-      if (result != 0 && result != READ_NO_CHUNK)
-        return result;
-    }
-    return open == READ_NO_CHUNK ? 0 : open;
+    return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+      if (version != 1)
+        return READ_OK;
+      if (id == 0x1000)
+        return EffectBaseC::load(reader);
+      return id == 0x2000 ? m_gizmo->load(reader) : READ_OK;
+    });
   }
 
   int get_gizmo_count() override { return 1; }

@@ -27,3 +27,22 @@ TEST(TimeBase, ZeroTempoStaysFinite)
   TimeBaseC tb(0, 4, 2);
   EXPECT_DOUBLE_EQ(tb.convert_from_ticks(100, 1000), 0.0);
 }
+
+TEST(TimeBase, OneTickRateForTheTimeBaseAndTheMusicClock)
+{
+  const int tempos[][2] = {{120, 4}, {128, 4}, {97, 3}, {133, 7}, {1, 1}};
+  for (const auto& tempo : tempos) {
+    TimeBaseC tb(tempo[0], tempo[1], 2);
+    EXPECT_EQ(tb.get_ticks_per_second(), TimeBaseC::tick_rate(tempo[0], tempo[1])) << tempo[0] << "/" << tempo[1];
+    EXPECT_EQ(tb.get_ticks_per_second(), 256.0 * tempo[0] * tempo[1] * (1.0 / 60.0)) << tempo[0] << "/" << tempo[1];
+  }
+  // 128 beats per minute, 4 divisions: 2184.533... ticks a second.
+  EXPECT_EQ(TimeBaseC::ticks_from_ms(1000, 128, 4), 2184);
+  EXPECT_EQ(TimeBaseC::ticks_from_ms(0, 128, 4), 0);
+}
+
+TEST(TimeBase, TimeSettingAZeroIsTheDefault)
+{
+  EXPECT_EQ(TimeBaseC(120, 4, 0).get_time_setting_a(), 2);
+  EXPECT_EQ(TimeBaseC(120, 4, 8).get_time_setting_a(), 8);
+}

@@ -1,3 +1,4 @@
+#include "AspectFit.h"
 #include "DisplayModeC.h"
 
 #include "CaptureStderr.h"
@@ -52,4 +53,34 @@ TEST(DisplayMode, NoModeOfTheDepthShowsTheBoxAndFails)
   EXPECT_FALSE(choose_fullscreen_mode(modes, 1024, 768, 0, 32, chosen));
   EXPECT_NE(capture.finish().find("Error!: Could not find proper display settigs for fullscreen display."),
             std::string::npos);
+}
+
+// The whole layout stays visible, centred, whatever the window's shape.
+TEST(DisplayMode, AspectFitKeepsTheLayoutWholeAndCentred)
+{
+  const Box2C layout(Vec2C(0, 0), Vec2C(640, 480));
+  struct Case {
+    int width, height;
+    Box2C expected;
+  };
+  const Case cases[] = {
+      {640, 480, Box2C(Vec2C(0, 0), Vec2C(640, 480))},
+      {1280, 960, Box2C(Vec2C(0, 0), Vec2C(640, 480))},
+      // Wider: margins left and right.
+      {960, 480, Box2C(Vec2C(-160, 0), Vec2C(800, 480))},
+      // Taller: margins above and below.
+      {640, 640, Box2C(Vec2C(0, -80), Vec2C(640, 560))},
+  };
+  for (const Case& c : cases) {
+    Box2C view;
+    ASSERT_TRUE(aspect_fit_view_box(layout, c.width, c.height, view)) << c.width << "x" << c.height;
+    EXPECT_FLOAT_EQ(view.min.x, c.expected.min.x) << c.width << "x" << c.height;
+    EXPECT_FLOAT_EQ(view.min.y, c.expected.min.y) << c.width << "x" << c.height;
+    EXPECT_FLOAT_EQ(view.max.x, c.expected.max.x) << c.width << "x" << c.height;
+    EXPECT_FLOAT_EQ(view.max.y, c.expected.max.y) << c.width << "x" << c.height;
+  }
+  Box2C untouched(Vec2C(1, 2), Vec2C(3, 4));
+  EXPECT_FALSE(aspect_fit_view_box(layout, 0, 480, untouched));
+  EXPECT_FALSE(aspect_fit_view_box(Box2C(Vec2C(0, 0), Vec2C(0, 480)), 640, 480, untouched));
+  EXPECT_FLOAT_EQ(untouched.min.x, 1.0f);
 }

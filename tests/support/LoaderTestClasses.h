@@ -2,14 +2,15 @@
 // An effect and an importer class for the loader and player tests: small but real document
 // objects with a float parameter, a file parameter and a stored name.
 #include "ActiveSpanC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
-#include "ClassDescC.h"
 #include "EffectBaseC.h"
+#include "EffectHelpers.h"
 #include "FileParameterC.h"
 #include "FloatParameterC.h"
 #include "ImportableBaseC.h"
 #include "ParamGizmoC.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #include <string>
@@ -53,28 +54,13 @@ public:
   }
   int save(ChunkWriterC* w) override
   {
-    w->begin_chunk(0x1000, 1);
-    EffectBaseC::save(w);
-    w->end_chunk();
-    w->begin_chunk(0x2000, 1);
-    m_gizmo->save(w);
-    w->end_chunk();
-    return w->get_error();
+    const StoredGizmo gizmos[] = {{0x2000, m_gizmo}};
+    return save_effect_chunks(this, w, gizmos, 1);
   }
   int load(ChunkReaderC* r) override
   {
-    int result;
-    while ((result = r->open_chunk()) == READ_OK) {
-      int field = READ_OK;
-      if (r->get_chunk_id() == 0x1000 && r->get_chunk_version() == 1)
-        field = EffectBaseC::load(r);
-      else if (r->get_chunk_id() == 0x2000 && r->get_chunk_version() == 1)
-        field = m_gizmo->load(r);
-      r->close_chunk();
-      if (field != READ_OK && field != READ_NO_CHUNK)
-        return field;
-    }
-    return result == READ_NO_CHUNK ? READ_OK : result;
+    const StoredGizmo gizmos[] = {{0x2000, m_gizmo}};
+    return load_effect_chunks(this, r, gizmos, 1);
   }
   int get_gizmo_count() override { return 1; }
   GizmoBaseC* get_gizmo(int index) override { return index == 0 ? m_gizmo : nullptr; }
@@ -125,16 +111,7 @@ public:
   }
   int load(ChunkReaderC* r) override
   {
-    int result;
-    while ((result = r->open_chunk()) == READ_OK) {
-      int field = READ_OK;
-      if (r->get_chunk_id() == 0x1000)
-        field = r->read_string(name);
-      r->close_chunk();
-      if (field != READ_OK && field != READ_NO_CHUNK)
-        return field;
-    }
-    return result == READ_NO_CHUNK ? READ_OK : result;
+    return for_each_chunk(r, [&](uint32_t id, uint32_t) -> int { return id == 0x1000 ? r->read_string(name) : READ_OK; });
   }
   const char* get_filename() override { return name.c_str(); }
   int initialize(int, DeviceSetC*, TimeBaseC*) override
@@ -156,33 +133,13 @@ public:
   int initialized = 0;
 };
 
+// A descriptor with the test class's name and nothing else to tell.
 template <class T>
-class TestDescC : public PluginClass::ClassDescC {
-public:
+struct TestDescC : TableClassDescC<T> {
   TestDescC(int type, ClassIdentC id, SuperClassIdent super_class, const char* name)
-      : m_type(type), m_id(id), m_super(super_class), m_name(name)
+      : TableClassDescC<T>({type, id, super_class, name, name, "", "", "", "", 0, {}, 0, {}})
   {
   }
-  ObjectRootC* create_instance() override { return new T(); }
-  int get_class_type() override { return m_type; }
-  ClassIdentC get_class_id() override { return m_id; }
-  SuperClassIdent get_super_class_id() override { return m_super; }
-  const char* get_name() override { return m_name; }
-  const char* get_description() override { return m_name; }
-  const char* get_author() override { return ""; }
-  const char* get_notice() override { return ""; }
-  const char* get_url() override { return ""; }
-  const char* get_help_filename() override { return ""; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 0; }
-  const ClassIdentC& get_required_device(int) override { return CID_NONE; }
-
-private:
-  int m_type;
-  ClassIdentC m_id;
-  SuperClassIdent m_super;
-  const char* m_name;
 };
 
 inline TestDescC<TestEffectC>& test_effect_desc()

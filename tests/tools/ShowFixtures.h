@@ -3,11 +3,12 @@
 // libpng through kvtool's own frame writer, and an effect class with one parameter of
 // every kind.
 #include "ActiveSpanC.h"
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "ColorParameterC.h"
 #include "CompositionC.h"
 #include "EffectBaseC.h"
+#include "EffectHelpers.h"
 #include "FileParameterC.h"
 #include "FloatParameterC.h"
 #include "FrameRendererC.h"
@@ -73,33 +74,13 @@ public:
   }
   int save(ChunkWriterC* w) override
   {
-    w->begin_chunk(0x1000, 1);
-    EffectBaseC::save(w);
-    w->end_chunk();
-    w->begin_chunk(0x2000, 1);
-    m_values->save(w);
-    w->end_chunk();
-    w->begin_chunk(0x3000, 1);
-    m_more->save(w);
-    w->end_chunk();
-    return w->get_error();
+    const StoredGizmo gizmos[] = {{0x2000, m_values}, {0x3000, m_more}};
+    return save_effect_chunks(this, w, gizmos, 2);
   }
   int load(ChunkReaderC* r) override
   {
-    int result;
-    while ((result = r->open_chunk()) == READ_OK) {
-      int field = READ_OK;
-      if (r->get_chunk_id() == 0x1000)
-        field = EffectBaseC::load(r);
-      else if (r->get_chunk_id() == 0x2000)
-        field = m_values->load(r);
-      else if (r->get_chunk_id() == 0x3000)
-        field = m_more->load(r);
-      r->close_chunk();
-      if (field != READ_OK && field != READ_NO_CHUNK)
-        return field;
-    }
-    return result == READ_NO_CHUNK ? READ_OK : result;
+    const StoredGizmo gizmos[] = {{0x2000, m_values}, {0x3000, m_more}};
+    return load_effect_chunks(this, r, gizmos, 2);
   }
   int get_gizmo_count() override { return 2; }
   GizmoBaseC* get_gizmo(int index) override { return index == 0 ? m_values : index == 1 ? m_more : nullptr; }
@@ -146,16 +127,9 @@ public:
   }
   int load(ChunkReaderC* r) override
   {
-    int result;
-    while ((result = r->open_chunk()) == READ_OK) {
-      int field = READ_OK;
-      if (r->get_chunk_id() == 0x1000 && r->get_chunk_version() == 1)
-        field = m_composition->load(r);
-      r->close_chunk();
-      if (field != READ_OK && field != READ_NO_CHUNK)
-        return field;
-    }
-    return result == READ_NO_CHUNK ? READ_OK : result;
+    return for_each_chunk(r, [&](uint32_t id, uint32_t version) -> int {
+      return id == 0x1000 && version == 1 ? m_composition->load(r) : READ_OK;
+    });
   }
   const char* get_filename() override { return m_composition->get_name(); }
   bool create_empty(ImportContextC*) override
@@ -201,22 +175,16 @@ public:
   }
   int load(ChunkReaderC* r) override
   {
-    int result;
-    while ((result = r->open_chunk()) == READ_OK) {
-      int field = READ_OK;
-      if (r->get_chunk_id() == 0x1000 && r->get_chunk_version() == 1) {
-        int32_t source = -1;
-        field = r->read_string(m_name);
-        if (field == READ_OK)
-          field = r->read_i32(source);
-        if (field == READ_OK && source != -1)
-          r->add_file_patch(&m_source, source);
-      }
-      r->close_chunk();
-      if (field != READ_OK && field != READ_NO_CHUNK)
-        return field;
-    }
-    return result == READ_NO_CHUNK ? READ_OK : result;
+    return for_each_chunk(r, [&](uint32_t id, uint32_t version) -> int {
+      if (id != 0x1000 || version != 1)
+        return READ_OK;
+      int32_t source = -1;
+      r->read_string(m_name);
+      const int field = r->read_i32(source);
+      if (field == READ_OK && source != -1)
+        r->add_file_patch(&m_source, source);
+      return field;
+    });
   }
   const char* get_filename() override { return m_name.c_str(); }
   bool create_empty(ImportContextC*) override

@@ -10,6 +10,7 @@
 #include "ClassRegistryC.h"
 #include "ColorParameterC.h"
 #include "CompositionC.h"
+#include "DescriptionNames.h"
 #include "DeviceSetC.h"
 #include "EffectBaseC.h"
 #include "FileParameterC.h"
@@ -69,29 +70,16 @@ json components(int type, const float* c)
 
 json key_flags(int flags)
 {
-  static const std::pair<const char*, int> names[] = {
-      {"mark", KEY_FLAG_MARK}, {"linear", KEY_FLAG_LINEAR}, {"smooth", KEY_FLAG_SMOOTH},
-      {"hold", KEY_FLAG_HOLD}, {"file", KEY_FLAG_FILE}};
   int known = 0;
   json list = json::array();
-  for (const auto& name : names) {
-    known |= name.second;
-    if (flags & name.second)
-      list.push_back(name.first);
+  for (const NamedKeyFlag& name : KEY_FLAG_NAMES) {
+    known |= name.bit;
+    if (flags & name.bit)
+      list.push_back(name.name);
   }
   if (flags & ~known)
     return flags;
   return list;
-}
-
-json range_name(int range)
-{
-  switch (range) {
-  case RANGE_HOLD: return "hold";
-  case RANGE_REPEAT: return "repeat";
-  case RANGE_LOOP: return "loop";
-  default: return range;
-  }
 }
 
 json describe_span(ActiveSpanC* span, const ShowTempo& tempo)

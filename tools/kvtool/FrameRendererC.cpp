@@ -1,12 +1,12 @@
 #include "FrameRendererC.h"
 
-#include "Box2C.h"
 #include "CompositionC.h"
+#include "CompositionFrame.h"
 #include "DemoPlayerC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
+#include "InitializeReason.h"
 #include "TimeBaseC.h"
-#include "ViewportInterfaceC.h"
 
 #include <GL/gl.h>
 #include <png.h>
@@ -15,8 +15,6 @@
 
 namespace {
 const int DEVICE_CHILD_ID = 123;
-// The player clears with flags 15: colour, depth and stencil.
-const int CLEAR_ALL = 15;
 }
 
 FrameRendererC::FrameRendererC() : m_player(nullptr), m_device(nullptr), m_width(0), m_height(0) {}
@@ -37,13 +35,7 @@ bool FrameRendererC::open(DemoPlayerC& player, int width, int height, std::strin
     error = "the document has no graphics device";
     return false;
   }
-  const float w = static_cast<float>(composition->get_layout_width());
-  const float h = static_cast<float>(composition->get_layout_height());
-  if (DeviceFacetC* facet = m_device->get_interface(SC_VIEWPORT)) {
-    ViewportInterfaceC* viewport = static_cast<ViewportInterfaceC*>(facet);
-    viewport->set_view_box(Box2C(Vec2C(0.0f, 0.0f), Vec2C(w, h)));
-    viewport->set_layout_box(Box2C(Vec2C(0.0f, 0.0f), Vec2C(w, h)));
-  }
+  set_layout_viewport(m_device, composition);
   if (!m_device->init(nullptr, nullptr, DEVICE_CHILD_ID, GRAPHICS_INIT_WINDOWED, width, height, 32, nullptr)) {
     error = "could not initialise the graphics device (" + std::to_string(width) + " x " + std::to_string(height) + ")";
     m_device = nullptr;
@@ -60,17 +52,11 @@ void FrameRendererC::adopt_document()
   CompositionC* composition = m_player ? m_player->get_composition() : nullptr;
   if (!composition || !m_device)
     return;
-  const float w = static_cast<float>(composition->get_layout_width());
-  const float h = static_cast<float>(composition->get_layout_height());
-  if (DeviceFacetC* facet = m_device->get_interface(SC_VIEWPORT)) {
-    ViewportInterfaceC* viewport = static_cast<ViewportInterfaceC*>(facet);
-    viewport->set_view_box(Box2C(Vec2C(0.0f, 0.0f), Vec2C(w, h)));
-    viewport->set_layout_box(Box2C(Vec2C(0.0f, 0.0f), Vec2C(w, h)));
-  }
+  set_layout_viewport(m_device, composition);
   m_time_base.reset(new TimeBaseC(composition->get_beats_per_minute(), composition->get_beat_divisions(),
-                                  composition->get_time_setting_a() != 0 ? composition->get_time_setting_a() : 2));
+                                  composition->get_time_setting_a()));
   m_device->activate();
-  m_player->initialize_document(1);
+  m_player->initialize_document(INITIALIZE_START);
 }
 
 void FrameRendererC::draw(int t, std::vector<uint8_t>* rgba)
@@ -78,21 +64,16 @@ void FrameRendererC::draw(int t, std::vector<uint8_t>* rgba)
   CompositionC* composition = m_player ? m_player->get_composition() : nullptr;
   if (!composition || !m_device)
     return;
-  m_time_base->set_frame_flag(1);
-  m_device->activate();
-  m_device->begin_draw();
-  m_device->clear(CLEAR_ALL, composition->get_layout_color(), 1.0f, 0);
-  m_device->push_render_state();
-  composition->eval_layers(t, m_player->get_device_set(), m_time_base.get());
-  m_device->pop_render_state();
+  std::function<void()> read_back;
   if (rgba) {
-    rgba->assign(static_cast<size_t>(m_width) * m_height * 4, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    read_back = [this, rgba]() {
+      rgba->assign(static_cast<size_t>(m_width) * m_height * 4, 0);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+    };
   }
-  m_device->end_draw();
-  m_device->flip();
+  present_composition_frame(m_device, composition, t, m_player->get_device_set(), m_time_base.get(), read_back);
 }
 
 bool write_png_file(const std::string& path, int width, int height, const uint8_t* bottom_up_rgba)

@@ -79,8 +79,11 @@ int PreviewPlayerC::get_time()
 {
   if (m_paused)
     return m_origin;
-  if (m_music_clock)
-    return static_cast<int>(m_music.time() * tempo().ticks_per_second() * 0.001);
+  if (m_music_clock) {
+    const ShowTempo show_tempo = tempo();
+    return static_cast<int>(
+        TimeBaseC::ticks_from_ms(m_music.time(), show_tempo.beats_per_minute, show_tempo.beat_divisions));
+  }
   const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - m_started) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
   return m_origin + static_cast<int>(seconds * tempo().ticks_per_second());

@@ -1,6 +1,6 @@
 #include "StoredPayload.h"
 
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "CompositionC.h"
 #include "DataObjectC.h"
@@ -129,16 +129,9 @@ int read_scene_payload(ClassRegistryC& registry, const std::vector<uint8_t>& chu
   return read_wrapped(
       &registry, chunks,
       [composition](ChunkReaderC* reader) {
-        int result;
-        while ((result = reader->open_chunk()) == READ_OK) {
-          int read = READ_OK;
-          if (reader->get_chunk_id() == SCENE_CHUNK && reader->get_chunk_version() == 1)
-            read = composition->load(reader);
-          reader->close_chunk();
-          if (read != READ_OK && read != READ_NO_CHUNK)
-            return read;
-        }
-        return result;
+        return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+          return id == SCENE_CHUNK && version == 1 ? composition->load(reader) : READ_OK;
+        });
       },
       &patches, &errors);
 }
@@ -161,22 +154,16 @@ int read_scene_to_image_payload(const std::vector<uint8_t>& chunks, std::string&
   return read_wrapped(
       nullptr, chunks,
       [&name, &source](ChunkReaderC* reader) {
-        int result;
-        while ((result = reader->open_chunk()) == READ_OK) {
-          int read = READ_OK;
-          if (reader->get_chunk_id() == SCENE_CHUNK && reader->get_chunk_version() == 1) {
-            int32_t number = -1;
-            read = reader->read_string(name);
-            if (read == READ_OK)
-              read = reader->read_i32(number);
-            if (read == READ_OK)
-              source = number;
-          }
-          reader->close_chunk();
-          if (read != READ_OK && read != READ_NO_CHUNK)
-            return read;
-        }
-        return result;
+        return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+          if (id != SCENE_CHUNK || version != 1)
+            return READ_OK;
+          int32_t number = -1;
+          reader->read_string(name);
+          const int read = reader->read_i32(number);
+          if (read == READ_OK)
+            source = number;
+          return read;
+        });
       },
       nullptr, nullptr);
 }

@@ -4,9 +4,9 @@
 //   MODULE_SKIP_COUNT, MODULE_SKIP_VERSION, MODULE_SKIP_NAME, MODULE_SKIP_CLASSDESC
 //                         leave that entry point out
 //   MODULE_CLASS_B=n      second word of the identifiers of the module's classes
-#include "ClassDescC.h"
 #include "ObjectRootC.h"
 #include "PluginApi.h"
+#include "TableClassDescC.h"
 #include "WellKnownIds.h"
 
 #ifndef MODULE_VERSION
@@ -23,27 +23,12 @@ public:
   ObjectRootC* create() override { return new TestObjectC(); }
 };
 
-class TestDescC : public PluginClass::ClassDescC {
-public:
-  TestDescC(const char* name, uint32_t a) : m_name(name), m_id(a, MODULE_CLASS_B) {}
-  ObjectRootC* create_instance() override { return new TestObjectC(); }
-  int get_class_type() override { return CLASS_TYPE_EFFECT; }
-  ClassIdentC get_class_id() override { return m_id; }
-  SuperClassIdent get_super_class_id() override { return SC_EFFECT; }
-  const char* get_name() override { return m_name; }
-  const char* get_description() override { return m_name; }
-  const char* get_author() override { return "Kolvane tests"; }
-  const char* get_notice() override { return ""; }
-  const char* get_url() override { return ""; }
-  const char* get_help_filename() override { return ""; }
-  int get_extension_count() override { return 0; }
-  const char* get_extension(int) override { return nullptr; }
-  int get_required_device_count() override { return 0; }
-  const ClassIdentC& get_required_device(int) override { return CID_NONE; }
-
-private:
-  const char* m_name;
-  ClassIdentC m_id;
+struct TestDescC : TableClassDescC<TestObjectC> {
+  TestDescC(const char* name, uint32_t a)
+      : TableClassDescC<TestObjectC>({CLASS_TYPE_EFFECT, ClassIdentC(a, MODULE_CLASS_B), SC_EFFECT, name, name,
+                                      "Kolvane tests", "", "", "", 0, {}, 0, {}})
+  {
+  }
 };
 
 TestDescC g_first("Test Alpha", 1);

@@ -1,4 +1,4 @@
-#include "ChunkReaderC.h"
+#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "EffectBaseC.h"
 #include "EffectHelpers.h"
@@ -133,25 +133,35 @@ int save_effect_chunks(EffectBaseC* effect, ChunkWriterC* writer, const StoredGi
 
 int load_effect_chunks(EffectBaseC* effect, ChunkReaderC* reader, const StoredGizmo* gizmos, int count)
 {
-  int open;
-  while ((open = reader->open_chunk()) == READ_OK) {
-    const uint32_t id = reader->get_chunk_id();
-    int result = READ_OK;
-    if (reader->get_chunk_version() == 1) {
-      if (id == 0x1000) {
-        result = effect->EffectBaseC::load(reader);
-      } else {
-        for (int i = 0; i < count; ++i) {
-          if (gizmos[i].chunk_id == id && gizmos[i].gizmo) {
-            result = gizmos[i].gizmo->load(reader);
-            break;
-          }
-        }
-      }
+  return for_each_chunk(reader, [&](uint32_t id, uint32_t version) -> int {
+    if (version != 1)
+      return READ_OK;
+    if (id == 0x1000)
+      return effect->EffectBaseC::load(reader);
+    for (int i = 0; i < count; ++i) {
+      if (gizmos[i].chunk_id == id && gizmos[i].gizmo)
+        return gizmos[i].gizmo->load(reader);
     }
-    reader->close_chunk();
-    if (result != READ_OK && result != READ_NO_CHUNK)
-      return result;
+    return READ_OK;
+  });
+}
+
+void copy_gizmos(std::initializer_list<GizmoBaseC*> mine, std::initializer_list<GizmoBaseC*> theirs)
+{
+  auto other = theirs.begin();
+  for (GizmoBaseC* gizmo : mine) {
+    if (other == theirs.end())
+      break;
+    if (gizmo && *other)
+      gizmo->copy(*other);
+    ++other;
   }
-  return open == READ_NO_CHUNK ? READ_OK : open;
+}
+
+void release_gizmos(std::initializer_list<GizmoBaseC*> gizmos)
+{
+  for (GizmoBaseC* gizmo : gizmos) {
+    if (gizmo)
+      gizmo->release();
+  }
 }

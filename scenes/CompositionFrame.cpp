@@ -1,0 +1,48 @@
+#include "CompositionFrame.h"
+
+#include "Box2C.h"
+#include "CompositionC.h"
+#include "GraphicsDriverC.h"
+#include "TimeBaseC.h"
+#include "ViewportInterfaceC.h"
+
+void set_layout_viewport(GraphicsDriverC* device, CompositionC* composition)
+{
+  if (!device || !composition)
+    return;
+  DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
+  if (!facet || facet->get_super_class_id() != SC_VIEWPORT)
+    return;
+  ViewportInterfaceC* viewport = static_cast<ViewportInterfaceC*>(facet);
+  const Box2C box(Vec2C(0.0f, 0.0f), Vec2C(static_cast<float>(composition->get_layout_width()),
+                                           static_cast<float>(composition->get_layout_height())));
+  viewport->set_view_box(box);
+  viewport->set_layout_box(box);
+}
+
+void draw_composition_frame(GraphicsDriverC* device, CompositionC* composition, int t, DeviceSetC* device_set,
+                            TimeBaseC* time_base)
+{
+  if (!device || !composition)
+    return;
+  device->clear(CLEAR_FRAME, composition->get_layout_color(), 1.0f, 0);
+  device->push_render_state();
+  composition->eval_layers(t, device_set, time_base);
+  device->pop_render_state();
+}
+
+void present_composition_frame(GraphicsDriverC* device, CompositionC* composition, int t, DeviceSetC* device_set,
+                               TimeBaseC* time_base, const std::function<void()>& before_present)
+{
+  if (!device || !composition)
+    return;
+  if (time_base)
+    time_base->set_frame_flag(1);
+  device->activate();
+  device->begin_draw();
+  draw_composition_frame(device, composition, t, device_set, time_base);
+  if (before_present)
+    before_present();
+  device->end_draw();
+  device->flip();
+}

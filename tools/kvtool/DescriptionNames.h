@@ -1,0 +1,29 @@
+#pragma once
+// What show descriptions and the dumper share: the names of key flags and repeat ranges,
+// JSON paths of members and elements (for error messages), and checks of an object's keys.
+#include <nlohmann/json.hpp>
+
+#include <initializer_list>
+#include <string>
+
+struct NamedKeyFlag {
+  const char* name;
+  int bit;
+};
+// Key flags by name, in the order descriptions list them.
+extern const NamedKeyFlag KEY_FLAG_NAMES[5];
+
+// "hold", "repeat" and "loop" or a number 0-255; false for anything else.
+bool parse_range(const nlohmann::json& value, int& range);
+// The name of a repeat range, or the number when it has none.
+nlohmann::json range_name(int range);
+
+// The JSON path of a member ('~' and '/' escaped as in JSON pointers) and of an element.
+std::string member(const std::string& path, const std::string& key);
+std::string element(const std::string& path, size_t index);
+// The first key of an object that is not in the allowed list, or "".
+std::string unknown_key(const nlohmann::json& object, std::initializer_list<const char*> allowed);
+// The allowed keys as "a, b, c".
+std::string allowed_list(std::initializer_list<const char*> allowed);
+// What a value of a parameter type code looks like in a description ("[x, y]", ...).
+const char* kind_name(int type);

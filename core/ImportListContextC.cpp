@@ -7,8 +7,8 @@
 
 #include <strings.h>
 
-ImportListContextC::ImportListContextC(ImportListC* list, bool message_boxes)
-    : m_list(list), m_message_boxes(message_boxes)
+ImportListContextC::ImportListContextC(ImportListC* list, bool message_boxes, int reload_answer)
+    : m_list(list), m_message_boxes(message_boxes), m_reload_answer(reload_answer)
 {
 }
 
@@ -40,4 +40,11 @@ ImportHandleC* ImportListContextC::get_file_handle(const char* path, SuperClassI
 bool ImportListContextC::can_show_message_boxes()
 {
   return m_message_boxes;
+}
+
+int ImportListContextC::ask_reload_attributes(bool* remember)
+{
+  if (remember)
+    *remember = false;
+  return m_reload_answer;
 }

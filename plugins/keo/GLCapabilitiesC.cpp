@@ -125,7 +125,9 @@ int GLCapabilitiesC::load()
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   load_from_strings(version, extensions, version ? window_system_extensions() : nullptr);
-  // No entry points are fetched, so nothing can be missing.
+  // No entry points are fetched, so nothing can be missing; without a current context
+  // there is nothing to record yet, and a later call tries again.
+  failed = version ? 0 : 1;
   return failed;
 }
 
@@ -150,6 +152,11 @@ bool GLCapabilitiesC::has_ws_extension(const char* name) const
 GLCapabilitiesC& gl_capabilities()
 {
   return g_capabilities;
+}
+
+bool gl_capabilities_loaded()
+{
+  return g_loaded;
 }
 
 bool load_gl_capabilities()

@@ -23,7 +23,8 @@ public:
   // blank, never is).
   static bool has_word(const char* list, const char* name);
 
-  // Records the flags of the current context; answers the failure flag (0: loaded).
+  // Records the flags of the current context; answers the failure flag (0: loaded, 1: no
+  // current context).
   int load();
   // Fills the flags from given strings (the window-system string may be null).
   void load_from_strings(const char* version, const char* extensions, const char* ws_extensions);
@@ -44,3 +45,5 @@ GLCapabilitiesC& gl_capabilities();
 // Loads the table while it is not loaded yet (the scene player's initialisation); answers
 // whether it is loaded.
 bool load_gl_capabilities();
+// Whether the table was loaded successfully since the module was loaded.
+bool gl_capabilities_loaded();

@@ -1,17 +1,22 @@
-// The keo module's entry points. The module offers no class yet: its importer and player
-// are registered here once they exist.
+// The keo module's entry points: descriptor 0 is the scene player "KEO Player", descriptor
+// 1 the scene importer "KEO 3D Scene ".
 #include "PluginApi.h"
+#include "SceneImporterC.h"
 
 KOLVANE_MODULE_ENTRY_POINTS
 
 int get_classdesc_count()
 {
-  return 0;
+  return 2;
 }
 
-PluginClass::ClassDescC* get_classdesc(int)
+PluginClass::ClassDescC* get_classdesc(int index)
 {
-  return nullptr;
+  switch (index) {
+  case 0: return get_scene_player_desc();
+  case 1: return get_scene_importer_desc();
+  default: return nullptr;
+  }
 }
 
 int get_api_version()

@@ -36,9 +36,9 @@ class SceneImporterC : public ImportableBaseC {
 public:
   // Deepest graph level a loaded item is attached at; deeper items become roots, so that
   // every walk over the graph stays shallow whatever a document holds.
-  static const int MAX_GRAPH_DEPTH = 1000;
+  static constexpr int MAX_GRAPH_DEPTH = 1000;
   // Characters of the information text (the module-wide buffer holds one more).
-  static const int INFO_LENGTH = 255;
+  static constexpr int INFO_LENGTH = 255;
 
   SceneImporterC();
   // Snapshot: shares the source's scene.

@@ -33,6 +33,7 @@
 #include "ShowDocumentC.h"
 #include "StoredPayload.h"
 #include "TextParameterC.h"
+#include "TimeBaseC.h"
 #include "ToolSessionC.h"
 #include "Vector2ParameterC.h"
 #include "Vector3ParameterC.h"
@@ -164,6 +165,7 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
     // Files the imported file names (a scene's textures) are imported from beside it and
     // become entries of the same folder, after it.
     SceneFileContextC context(m_registry, imports, file);
+    prepare_default_effect(importable);
     const bool loaded = importable->load_file(file.c_str(), &context);
     for (ImportHandleC* added : context.get_added()) {
       added->set_parent(parent);
@@ -191,6 +193,22 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
   if (!importable->can_create_empty() || !importable->create_empty(nullptr))
     return fail(path, "importer \"" + trim_text(descriptor->get_name()) + "\" needs a \"file\"");
   return true;
+}
+
+void DescriptionBuilderC::prepare_default_effect(ImportableBaseC* importable)
+{
+  PluginClass::ClassDescC* descriptor = m_registry.find_class(importable->get_default_effect());
+  CompositionC* composition = m_document->m_composition;
+  if (!descriptor || descriptor->get_class_type() != 1 || !composition)
+    return;
+  ObjectRootC* object = descriptor->create_instance();
+  if (!object)
+    return;
+  EffectBaseC* effect = static_cast<EffectBaseC*>(object);
+  TimeBaseC time_base(composition->get_beats_per_minute(), composition->get_beat_divisions(),
+                      composition->get_time_setting_a());
+  effect->initialize(INITIALIZE_START, nullptr, &time_base);
+  effect->release();
 }
 
 bool DescriptionBuilderC::load_stored(ImportableBaseC* importable, const std::vector<uint8_t>& chunks,

@@ -96,7 +96,12 @@ TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
     SCOPED_TRACE(c.arguments);
     ToolRun run = run_kvtool(c.arguments, dir.path());
     EXPECT_EQ(c.code, run.code);
-    EXPECT_EQ(0u, run.err.find(c.reason)) << run.err;
+    // The reason opens kvtool's own output; only the plug-in scan's report (of the
+    // modules beside kvtool) may come before it.
+    const size_t at = run.err.find(c.reason);
+    ASSERT_NE(std::string::npos, at) << run.err;
+    EXPECT_TRUE(at == 0 || run.err[at - 1] == '\n') << run.err;
+    EXPECT_EQ(std::string::npos, run.err.substr(0, at).find("kvtool:")) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.dmo")));
   for (const char* command : {"build", "dump", "info", "import", "render", "play"}) {

@@ -474,7 +474,8 @@ TEST(KvtoolDocument, ShippedShowDumpsAndRebuildsByteForByte)
 {
   std::vector<uint8_t> shipped;
   ASSERT_TRUE(read_whole_file(KV_SHOW_DOCUMENT, shipped)) << "the build makes " KV_SHOW_DOCUMENT;
-  auto session = make_session(false);
+  // The show's 3D scene needs the keo module of the program's data folder.
+  std::unique_ptr<ToolSessionC> session(new ToolSessionC(std::string(KOLVANE_BINARY_DIR) + "/app/data"));
   std::vector<std::string> load_errors;
   ASSERT_EQ(0, session->load(shipped, load_errors));
   EXPECT_TRUE(load_errors.empty());

@@ -538,22 +538,32 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
 {
   if (!description.is_object())
     return fail(path, "gizmos are an object of gizmo names");
-  for (auto it = description.begin(); it != description.end(); ++it) {
-    const std::string gizmo_path = member(path, it.key());
-    GizmoBaseC* gizmo = nullptr;
-    const std::string& label = it.key();
+  // Gizmos an effect lists only once a file parameter is set (a scene player's light and
+  // custom-attribute gizmos) are looked for again after the others are built.
+  auto find_gizmo = [&](const std::string& label) -> GizmoBaseC* {
     if (label.size() > 1 && label[0] == '#') {
       char* end = nullptr;
       long index = std::strtol(label.c_str() + 1, &end, 10);
       if (end && *end == '\0' && index >= 0 && index < effect->get_gizmo_count())
-        gizmo = effect->get_gizmo(static_cast<int>(index));
-    } else {
-      for (int g = 0; g < effect->get_gizmo_count() && !gizmo; ++g) {
-        GizmoBaseC* candidate = effect->get_gizmo(g);
-        if (candidate && candidate->get_name() && label == candidate->get_name())
-          gizmo = candidate;
-      }
+        return effect->get_gizmo(static_cast<int>(index));
+      return nullptr;
     }
+    for (int g = 0; g < effect->get_gizmo_count(); ++g) {
+      GizmoBaseC* candidate = effect->get_gizmo(g);
+      if (candidate && candidate->get_name() && label == candidate->get_name())
+        return candidate;
+    }
+    return nullptr;
+  };
+  std::vector<json::const_iterator> order;
+  std::vector<json::const_iterator> later;
+  for (auto it = description.begin(); it != description.end(); ++it)
+    (find_gizmo(it.key()) ? order : later).push_back(it);
+  order.insert(order.end(), later.begin(), later.end());
+  for (const json::const_iterator& it : order) {
+    const std::string gizmo_path = member(path, it.key());
+    const std::string& label = it.key();
+    GizmoBaseC* gizmo = find_gizmo(label);
     if (!gizmo) {
       std::string names;
       for (int g = 0; g < effect->get_gizmo_count(); ++g) {
@@ -567,7 +577,18 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
     const json& parameters = it.value();
     if (!parameters.is_object())
       return fail(gizmo_path, "a gizmo is an object of parameter labels");
-    for (auto p = parameters.begin(); p != parameters.end(); ++p) {
+    // File parameters first: setting one may change the choices of the others (a scene
+    // player's cameras).
+    std::vector<json::const_iterator> parameter_order;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto p = parameters.begin(); p != parameters.end(); ++p) {
+        ParameterC* found = find_parameter(gizmo, p.key(), 1);
+        const bool is_file = found && found->get_type() == PARAM_TYPE_FILE;
+        if (is_file == (pass == 0))
+          parameter_order.push_back(p);
+      }
+    }
+    for (const json::const_iterator& p : parameter_order) {
       const std::string parameter_path = member(gizmo_path, p.key());
       if (p.key() == "$name") {
         if (!p.value().is_string())

@@ -77,6 +77,10 @@ private:
   bool build_devices(const nlohmann::json& devices, const std::string& path);
   bool build_imports(const nlohmann::json& items, const std::string& path, int parent, int depth = 0);
   bool build_import(const nlohmann::json& item, const std::string& path, int parent, int depth);
+  // Initialises an instance of the importable's default effect with the composition's time
+  // base, as an editor's effect on a layer would be before a file is imported (a scene's
+  // custom-attribute keys are converted with that time base).
+  void prepare_default_effect(ImportableBaseC* importable);
   bool finish_pending(const PendingLoad& pending);
   bool load_stored(ImportableBaseC* importable, const std::vector<uint8_t>& chunks, const std::string& path);
   bool read_time(const nlohmann::json& value, const std::string& path, const ShowTempo& tempo, int& ticks);

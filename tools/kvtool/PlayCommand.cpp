@@ -32,7 +32,7 @@ int command_play(int argc, char** argv)
     std::fprintf(stderr, "kvtool: play needs one show\n%s", PLAY_HELP);
     return 2;
   }
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   PreviewPlayerC preview(session, options.positional()[0], options.get("music"));
   return preview.run();
 }

@@ -113,7 +113,7 @@ int command_render(int argc, char** argv)
 
   // Offscreen unless the caller chose a video driver.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   std::vector<std::string> load_errors;
   std::string error;
   if (!load_show(session, show, load_errors, error))

@@ -9,7 +9,9 @@
 #include "DescriptionDumperC.h"
 #include "DocumentInfoC.h"
 #include "DocumentWriterC.h"
+#include "ImportListC.h"
 #include "ImportableBaseC.h"
+#include "SceneFileContextC.h"
 #include "ShowDocumentC.h"
 #include "ToolSessionC.h"
 
@@ -30,7 +32,8 @@ const char* const MAIN_HELP =
     "  play SHOW [--music FILE]      preview window; rebuilds when files change\n"
     "  render SHOW -o OUT            render frames offscreen to PNG files or a video\n"
     "\n"
-    "Every command takes --data DIR (the plug-in folder, default \"data\") and --help.\n";
+    "Every command takes --data DIR (the plug-in folder; default \"data\" here, else beside\n"
+    "kvtool) and --help.\n";
 
 int fail(const std::string& reason)
 {
@@ -71,7 +74,7 @@ int command_build(int argc, char** argv)
   }
   if (options.positional().size() != 1 || !options.has("output"))
     return usage("build needs one description and -o OUTPUT", help);
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   ShowDocumentC document;
   DescriptionBuilderC builder(session.get_registry());
   if (!builder.build_file(options.positional()[0], document))
@@ -109,7 +112,7 @@ int command_dump(int argc, char** argv)
   }
   if (options.positional().size() != 1)
     return usage("dump needs one document", help);
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   std::vector<std::string> load_errors;
   std::string error;
   if (!load_show(session, options.positional()[0], load_errors, error))
@@ -160,7 +163,7 @@ int command_info(int argc, char** argv)
     std::vector<uint8_t> data;
     if (is_description_file(path)) {
       // A description: the chunks of the document it builds.
-      ToolSessionC session(options.get("data", "data"));
+      ToolSessionC session(options.get("data", default_plugin_directory()));
       ShowDocumentC document;
       DescriptionBuilderC builder(session.get_registry());
       if (!builder.build_file(path, document))
@@ -176,7 +179,7 @@ int command_info(int argc, char** argv)
     std::fputs(DocumentInfoC::chunk_tree(data, DOCUMENT_SIGNATURE_LENGTH).c_str(), stdout);
     return 0;
   }
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   std::vector<std::string> load_errors;
   std::string error;
   const bool loaded = load_show(session, path, load_errors, error);
@@ -193,10 +196,14 @@ int command_info(int argc, char** argv)
 int command_import(int argc, char** argv)
 {
   static const char* help =
-      "usage: kvtool import FILE [--as CLASS] [--data DIR]\n"
+      "usage: kvtool import FILE [--as CLASS] [--reload FILE2 [--attributes keep|file]] [--data DIR]\n"
       "Imports one file through the importer registered for its extension (or the class\n"
-      "named with --as) and prints the importer's information string.\n";
-  CommandLineC options({"as", "data"}, {"help"}, {{'h', "help"}});
+      "named with --as) and prints the importer's information string. Files the imported\n"
+      "file names (a scene's textures) are looked for beside it. --reload loads FILE2 into the\n"
+      "same importer afterwards, as an editor's reload does; --attributes answers its question\n"
+      "whether custom attributes come from the new file (file) or stay as they were (keep,\n"
+      "the default).\n";
+  CommandLineC options({"as", "data", "reload", "attributes"}, {"help"}, {{'h', "help"}});
   if (!options.parse(argc, argv, 2))
     return usage(options.get_error(), help);
   if (options.has("help")) {
@@ -205,8 +212,16 @@ int command_import(int argc, char** argv)
   }
   if (options.positional().size() != 1)
     return usage("import needs one file", help);
+  int reload_answer = RELOAD_KEEP_ATTRIBUTES;
+  if (options.has("attributes")) {
+    const std::string answer = options.get("attributes");
+    if (answer == "file")
+      reload_answer = RELOAD_ATTRIBUTES_FROM_FILE;
+    else if (answer != "keep")
+      return usage("--attributes is keep or file", help);
+  }
   const std::string file = options.positional()[0];
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   PluginClass::ClassDescC* descriptor = nullptr;
   if (options.has("as")) {
     std::string error;
@@ -220,19 +235,36 @@ int command_import(int argc, char** argv)
   }
   if (!class_type_is_importable(descriptor->get_class_type()))
     return fail(std::string("class \"") + trim_text(descriptor->get_name()) + "\" is not an importer");
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(file, ignored))
-    return fail(file + ": file not found");
+  std::vector<std::string> files(1, file);
+  if (options.has("reload"))
+    files.push_back(options.get("reload"));
+  for (const std::string& name : files) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(name, ignored))
+      return fail(name + ": file not found");
+  }
   ObjectRootC* object = descriptor->create_instance();
   if (!object)
     return fail("the importer could not be created");
   ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
-  bool ok = importable->load_file(file.c_str(), nullptr);
+  // The list holds the files the imported one brings with it.
+  ImportListC* list = new ImportListC();
+  bool ok = true;
+  std::string failed;
+  for (const std::string& name : files) {
+    SceneFileContextC context(session.get_registry(), list, name, reload_answer);
+    if (!importable->load_file(name.c_str(), &context)) {
+      ok = false;
+      failed = name;
+      break;
+    }
+  }
   std::string info = importable->get_info() ? importable->get_info() : "";
   std::string class_name = importable->get_class_name() ? importable->get_class_name() : "";
   importable->release();
+  list->release();
   if (!ok)
-    return fail(file + ": importer \"" + trim_text(class_name) + "\" could not read the file" +
+    return fail(failed + ": importer \"" + trim_text(class_name) + "\" could not read the file" +
                 (info.empty() ? "" : " (" + info + ")"));
   std::printf("%s: %s\n", trim_text(class_name).c_str(), info.c_str());
   return 0;

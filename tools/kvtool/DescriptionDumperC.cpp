@@ -24,6 +24,7 @@
 #include "IntParameterC.h"
 #include "LayerTrackC.h"
 #include "StoredPayload.h"
+#include "ToolSessionC.h"
 #include "TextParameterC.h"
 #include "Vector2ParameterC.h"
 #include "Vector3ParameterC.h"
@@ -204,6 +205,7 @@ bool DescriptionDumperC::dump(const std::string& music, DeviceSetC* devices, Imp
   m_warnings.clear();
   m_names.clear();
   m_written.clear();
+  m_files.clear();
   m_imports = imports;
   m_directory = directory.empty() ? "." : directory;
   m_stem = stem;
@@ -302,12 +304,12 @@ json DescriptionDumperC::describe_import(int index, int depth)
     const std::string stored = importable->get_filename() ? importable->get_filename() : "";
     const std::string target = file_target(stored);
     std::filesystem::path full = std::filesystem::path(m_directory) / target;
-    std::error_code ignored;
-    std::filesystem::create_directories(full.parent_path(), ignored);
-    if (!ImageSettingsC::export_file(importable, full.string())) {
-      m_error = "cannot write the imported file " + full.string();
+    std::vector<uint8_t> bytes;
+    if (!ImageSettingsC::export_bytes(importable, bytes)) {
+      m_error = "import \"" + name + "\" holds no file data to write to " + full.string();
       return item;
     }
+    add_file(full.string(), std::move(bytes));
     item["file"] = target;
     // A stored name that is no plain relative path (a Windows path, say) is kept as is.
     if (target != stored)
@@ -587,4 +589,37 @@ json DescriptionDumperC::describe_parameter(ParameterC* parameter, ParameterC* f
   if (parameter->get_aux() != fresh_aux)
     out["aux"] = parameter->get_aux();
   return out;
+}
+
+void DescriptionDumperC::add_file(const std::string& path, std::vector<uint8_t> bytes)
+{
+  m_files.emplace_back(path, std::move(bytes));
+}
+
+bool DescriptionDumperC::write_files(bool replace)
+{
+  // Every file is checked before any is written: a refusal leaves the folder as it was.
+  if (!replace) {
+    for (const auto& file : m_files) {
+      std::vector<uint8_t> existing;
+      std::error_code ignored;
+      if (!std::filesystem::exists(file.first, ignored))
+        continue;
+      if (!read_whole_file(file.first, existing) || existing != file.second) {
+        m_error = file.first + ": the file exists and differs (--force replaces it)";
+        return false;
+      }
+    }
+  }
+  for (const auto& file : m_files) {
+    std::error_code ignored;
+    const std::filesystem::path parent = std::filesystem::path(file.first).parent_path();
+    if (!parent.empty())
+      std::filesystem::create_directories(parent, ignored);
+    if (!write_whole_file(file.first, file.second.data(), file.second.size())) {
+      m_error = "cannot write " + file.first;
+      return false;
+    }
+  }
+  return true;
 }

@@ -2,18 +2,21 @@
 // DescriptionDumperC: describes a loaded document in the form DescriptionBuilderC reads, so
 // that building the description reproduces the document. Values equal to what a new object
 // of the same class holds are left out; everything the document stores is written.
-// Image files are written out next to the description under their stored names (or into
-// "<name>.files/" when a stored name is not a plain relative path); importers kvtool has no
-// description for keep their stored data as base64.
+// Image files go next to the description under their stored names (or into
+// "<name>.files/" when a stored name is not a plain relative path); dump collects them and
+// write_files writes them. Importers kvtool has no description for keep their stored data
+// as base64.
 //
 // Ownership: reads the objects it is given and keeps nothing; fresh objects made to compare
 // against are released before dump returns.
 // Members keep the order in which a reader expects them (ordered JSON).
-// Failure: dump answers false with get_error() when a file cannot be written.
+// Failure: dump and write_files answer false with get_error(); write_files refuses to
+// replace a file that exists with other content unless told to.
 #include "ShowTime.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +42,11 @@ public:
   bool dump(const std::string& music, DeviceSetC* devices, ImportListC* imports, CompositionC* composition,
             const std::string& directory, const std::string& stem, nlohmann::ordered_json& out);
   const std::string& get_error() const { return m_error; }
+  // Adds a file to write with the imported files (the description itself, say).
+  void add_file(const std::string& path, std::vector<uint8_t> bytes);
+  // Writes the collected files. Without `replace`, a file that exists and differs stops
+  // everything before anything is written.
+  bool write_files(bool replace);
   // The text of a description: two-space indents, lists of plain values on one line.
   static std::string to_text(const nlohmann::ordered_json& description);
   // Notes about what could not be described exactly (printed as warnings).
@@ -62,5 +70,6 @@ private:
   std::vector<std::string> m_warnings;
   std::map<ImportHandleC*, std::string> m_names;
   std::set<std::string> m_written;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> m_files;
   std::vector<EffectBaseC*> m_fresh;
 };

@@ -99,7 +99,7 @@ TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
     EXPECT_EQ(0u, run.err.find(c.reason)) << run.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("out.dmo")));
-  for (const char* command : {"build", "dump", "info", "import", "describe", "render", "play"}) {
+  for (const char* command : {"build", "dump", "info", "import", "describe", "new", "render", "play"}) {
     ToolRun help = run_kvtool(std::string(command) + " --help", dir.path());
     EXPECT_EQ(0, help.code) << command;
     EXPECT_EQ(0u, help.out.find(std::string("usage: kvtool ") + command)) << help.out;
@@ -210,6 +210,54 @@ TEST(KvtoolCommand, DescribeListsClassesAndTheLabelsToWrite)
   ToolRun unknown = run_kvtool("describe Nope", dir.path());
   EXPECT_EQ(1, unknown.code);
   EXPECT_EQ("kvtool: unknown class \"Nope\" (kvtool describe lists them)\n", unknown.err);
+}
+
+// The example of tools/README.md, as written there, with the picture `kvtool new` writes:
+// it builds, and its first frame shows the picture, the moving copy and the sphere.
+TEST(KvtoolCommand, NewStarterAndTheReadmeExampleShowPicturesOnTheFirstFrame)
+{
+  TempDir dir;
+  ToolRun created = run_kvtool("new starter", dir.path());
+  ASSERT_EQ(0, created.code) << created.err;
+  ToolRun again = run_kvtool("new starter", dir.path());
+  EXPECT_EQ(1, again.code);
+  EXPECT_NE(std::string::npos, again.err.find("exists")) << again.err;
+
+  std::vector<uint8_t> readme;
+  ASSERT_TRUE(read_whole_file(KOLVANE_SOURCE_DIR "/tools/README.md", readme));
+  const std::string text(readme.begin(), readme.end());
+  const size_t section = text.find("## A first show");
+  ASSERT_NE(std::string::npos, section);
+  const size_t begin = text.find("```jsonc\n", section);
+  ASSERT_NE(std::string::npos, begin);
+  const size_t end = text.find("\n```\n", begin);
+  ASSERT_NE(std::string::npos, end);
+  const std::string example = text.substr(begin + 9, end + 1 - (begin + 9));
+  EXPECT_EQ(std::string(STARTER_SHOW), example) << "the README shows what `kvtool new` writes";
+
+  std::filesystem::create_directory(dir.file("readme"));
+  write_text_file(dir.file("readme/show.json"), example);
+  std::filesystem::copy_file(dir.file("starter/picture.png"), dir.file("readme/picture.png"));
+  ToolRun build = run_kvtool("build readme/show.json -o readme/show.dmo", dir.path());
+  ASSERT_EQ(0, build.code) << build.err;
+  EXPECT_EQ("", build.err);
+  ToolRun render = run_kvtool("render readme/show.json -o frames --to 1", dir.path());
+  ASSERT_EQ(0, render.code) << render.err;
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+  ASSERT_EQ(640, width);
+  ASSERT_EQ(360, height);
+  // PNG rows run from the top; the layout's y from the bottom.
+  auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(height - 1 - y) * width + x) * 4]; };
+  auto is_picture = [](const uint8_t* p) { return p[0] > 200 && p[1] > 100 && p[2] < 80; };
+  EXPECT_TRUE(is_picture(at(160 - 20, 180 - 20))) << "the still picture";
+  // The moving copy is drawn at three quarters over the dark background.
+  const uint8_t* mover = at(40 - 8, 60 - 8);
+  EXPECT_TRUE(mover[0] > 150 && mover[1] > 60 && mover[2] < 80) << "the moving copy at its first key";
+  EXPECT_TRUE(is_picture(at(480, 200)) || is_picture(at(480 - 10, 200 - 10))) << "the sphere";
+  expect_pixel(rgba, width, 5, 5, 13, 13, 51);
 }
 
 TEST(KvtoolCommand, RenderWritesFramesOfTheBackgroundAtTheFrameClock)

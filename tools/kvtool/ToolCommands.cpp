@@ -29,6 +29,7 @@ const char* const MAIN_HELP =
     "  info SHOW.dmo [--chunks]      what a document holds\n"
     "  import FILE [--as CLASS]      import one file and print the importer's information\n"
     "  describe [CLASS]              the classes, or one class's gizmos and parameters\n"
+    "  new DIR                       write a small show to start from\n"
     "  play SHOW [--music FILE]      preview window; rebuilds when files change\n"
     "  render SHOW -o OUT            render frames offscreen to PNG files or a video\n"
     "\n"
@@ -325,6 +326,8 @@ int kvtool_main(int argc, char** argv)
     return command_info(argc, argv);
   if (command == "import")
     return command_import(argc, argv);
+  if (command == "new")
+    return command_new(argc, argv);
   if (command == "describe")
     return command_describe(argc, argv);
   if (command == "render")

@@ -12,6 +12,9 @@ int kvtool_main(int argc, char** argv);
 int command_render(int argc, char** argv);
 int command_play(int argc, char** argv);
 int command_describe(int argc, char** argv);
+int command_new(int argc, char** argv);
+// The description `kvtool new` writes.
+extern const char* const STARTER_SHOW;
 
 // Reads a show into the session's player: a document as it is, a description (".json")
 // built in memory first. False with a one-line reason; `load_errors` receives the

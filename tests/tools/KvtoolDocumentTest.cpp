@@ -203,47 +203,59 @@ TEST(KvtoolDocument, BuildOfDumpIsByteForByteAndDumpKeepsTheMeaning)
   std::vector<std::string> load_errors;
   ASSERT_EQ(0, session->load(first, load_errors));
 
-  TempDir out;
-  DemoPlayerC& player = session->get_player();
-  DescriptionDumperC dumper(session->get_registry());
-  nlohmann::ordered_json dumped;
-  ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
-                          player.get_composition(), out.path(), "show", dumped))
-      << dumper.get_error();
-  ASSERT_TRUE(dumper.write_files(false)) << dumper.get_error();
-  write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
+  // The short form (the default) and the full form both rebuild the document.
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full form" : "short form");
+    TempDir out;
+    DemoPlayerC& player = session->get_player();
+    DescriptionDumperC dumper(session->get_registry());
+    dumper.set_full(full);
+    nlohmann::ordered_json dumped;
+    ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
+                            player.get_composition(), out.path(), "show", dumped))
+        << dumper.get_error();
+    ASSERT_TRUE(dumper.write_files(false)) << dumper.get_error();
+    write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
 
-  // The pictures are written out under their stored names.
-  std::vector<uint8_t> picture;
-  EXPECT_TRUE(read_whole_file(out.file("red.png"), picture));
-  std::vector<uint8_t> original;
-  EXPECT_TRUE(read_whole_file(fixture.dir.file("red.png"), original));
-  EXPECT_EQ(original, picture);
-  // A stored name that is no relative path goes into the dump's own folder and is kept.
-  EXPECT_TRUE(read_whole_file(out.file("show.files/blue.png"), picture));
-  EXPECT_EQ("show.files/blue.png", dumped["imports"][0]["items"][1]["items"][0]["file"]);
-  EXPECT_EQ("C:\\Demo\\blue.png", dumped["imports"][0]["items"][1]["items"][0]["stored_name"]);
+    // The pictures are written out under their stored names.
+    std::vector<uint8_t> picture;
+    EXPECT_TRUE(read_whole_file(out.file("red.png"), picture));
+    std::vector<uint8_t> original;
+    EXPECT_TRUE(read_whole_file(fixture.dir.file("red.png"), original));
+    EXPECT_EQ(original, picture);
+    // A stored name that is no relative path goes into the dump's own folder and is kept.
+    EXPECT_TRUE(read_whole_file(out.file("show.files/blue.png"), picture));
+    EXPECT_EQ("show.files/blue.png", dumped["imports"][0]["items"][1]["items"][0]["file"]);
+    EXPECT_EQ("C:\\Demo\\blue.png", dumped["imports"][0]["items"][1]["items"][0]["stored_name"]);
 
-  std::vector<uint8_t> second = build_bytes(*session, out.file("show.json"), error);
-  ASSERT_FALSE(second.empty()) << error;
-  EXPECT_EQ(first, second);
+    std::vector<uint8_t> second = build_bytes(*session, out.file("show.json"), error);
+    ASSERT_FALSE(second.empty()) << error;
+    EXPECT_EQ(first, second);
 
-  // The description says what the original said.
-  const nlohmann::ordered_json& values =
-      dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["Values"];
-  EXPECT_EQ(2, values["Mode"]["value"]);
-  EXPECT_EQ("hi there", values["Caption"]);
-  EXPECT_EQ(nlohmann::ordered_json({10.0, 20.0}), values["Position"]);
-  EXPECT_EQ("repeat", values["Alpha"]["start_range"]);
-  EXPECT_EQ("loop", values["Alpha"]["end_range"]);
-  EXPECT_EQ(nlohmann::ordered_json({"linear"}), values["Alpha"]["keys"][1]["flags"]);
-  EXPECT_EQ(0.25, values["Alpha"]["keys"][0]["tension"]);
-  // Imports are referred to by the file name part of what they store.
-  EXPECT_EQ("blue.png", values["Picture"]["keys"][1]["file"]);
-  EXPECT_EQ("stencil", dumped["imports"][0]["items"][0]["settings"]["transparency"]);
-  EXPECT_EQ("Nested", dumped["imports"][0]["items"][1]["folder"]);
-  EXPECT_EQ(true, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed"]["animated"]);
-  EXPECT_EQ(7.0, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed#2"]);
+    // The description says what the original said.
+    const nlohmann::ordered_json& values =
+        dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["Values"];
+    // Choices by name in the short form.
+    EXPECT_EQ(full ? nlohmann::ordered_json(2) : nlohmann::ordered_json("Blink"), values["Mode"]["value"]);
+    EXPECT_EQ("hi there", values["Caption"]);
+    EXPECT_EQ(nlohmann::ordered_json({10.0, 20.0}), values["Position"]);
+    EXPECT_EQ("repeat", values["Alpha"]["start_range"]);
+    EXPECT_EQ("loop", values["Alpha"]["end_range"]);
+    EXPECT_EQ(nlohmann::ordered_json({"linear"}), values["Alpha"]["keys"][1]["flags"]);
+    EXPECT_EQ(0.25, values["Alpha"]["keys"][0]["tension"]);
+    // Imports are referred to by the file name part of what they store.
+    EXPECT_EQ("blue.png", values["Picture"]["keys"][1]["file"]);
+    EXPECT_EQ("stencil", dumped["imports"][0]["items"][0]["settings"]["transparency"]);
+    EXPECT_EQ("Nested", dumped["imports"][0]["items"][1]["folder"]);
+    EXPECT_EQ(true, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed"]["animated"]);
+    EXPECT_EQ(7.0, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed#2"]);
+    // What a new object holds is left out of the short form only.
+    const nlohmann::ordered_json& composition = dumped["composition"];
+    EXPECT_EQ(full, composition.contains("tempo"));
+    EXPECT_EQ(full, composition.contains("time_setting_a"));
+    EXPECT_EQ(full, dumped["composition"]["layers"][0]["effects"][1].contains("span"));
+    EXPECT_EQ(full, dumped.contains("devices"));
+  }
 }
 
 TEST(KvtoolDocument, BuiltinEffectsRoundTripWhenRegistered)

@@ -28,6 +28,7 @@ class DeviceSetC;
 class EffectBaseC;
 class ImportHandleC;
 class ImportListC;
+class IntParameterC;
 class ParameterC;
 
 class DescriptionDumperC {
@@ -42,6 +43,9 @@ public:
   bool dump(const std::string& music, DeviceSetC* devices, ImportListC* imports, CompositionC* composition,
             const std::string& directory, const std::string& stem, nlohmann::ordered_json& out);
   const std::string& get_error() const { return m_error; }
+  // The full form writes every value; the short form (the default) leaves out what the
+  // builder would give anyway and names choices by their labels.
+  void set_full(bool full) { m_full = full; }
   // Adds a file to write with the imported files (the description itself, say).
   void add_file(const std::string& path, std::vector<uint8_t> bytes);
   // Writes the collected files. Without `replace`, a file that exists and differs stops
@@ -53,7 +57,8 @@ public:
   const std::vector<std::string>& get_warnings() const { return m_warnings; }
 
 private:
-  nlohmann::ordered_json describe_composition(CompositionC* composition);
+  nlohmann::ordered_json describe_composition(CompositionC* composition, bool nested);
+  nlohmann::ordered_json choice_or_number(IntParameterC* parameter, int value);
   nlohmann::ordered_json describe_effect(EffectBaseC* effect, const ShowTempo& tempo);
   nlohmann::ordered_json describe_parameter(ParameterC* parameter, ParameterC* fresh, const ShowTempo& tempo);
   nlohmann::ordered_json describe_import(int index, int depth);
@@ -72,4 +77,5 @@ private:
   std::set<std::string> m_written;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> m_files;
   std::vector<EffectBaseC*> m_fresh;
+  bool m_full = false;
 };

@@ -103,11 +103,12 @@ int command_build(int argc, char** argv)
 int command_dump(int argc, char** argv)
 {
   static const char* help =
-      "usage: kvtool dump SHOW.dmo [-o SHOW.json] [--force] [--data DIR]\n"
+      "usage: kvtool dump SHOW.dmo [-o SHOW.json] [--full] [--force] [--data DIR]\n"
       "Describes a document in the form `kvtool build` reads. Imported image files are\n"
       "written next to the description (the output's folder, or the current folder).\n"
+      "Values a new object holds are left out and choices are named; --full writes them all.\n"
       "A file that exists with other content is only replaced with --force.\n";
-  CommandLineC options({"output", "data"}, {"help", "force"}, {{'o', "output"}, {'h', "help"}});
+  CommandLineC options({"output", "data"}, {"help", "force", "full"}, {{'o', "output"}, {'h', "help"}});
   if (!options.parse(argc, argv, 2))
     return usage(options.get_error(), help);
   if (options.has("help")) {
@@ -129,6 +130,7 @@ int command_dump(int argc, char** argv)
   std::string stem = out_path.stem().string();
   DemoPlayerC& player = session.get_player();
   DescriptionDumperC dumper(session.get_registry());
+  dumper.set_full(options.has("full"));
   nlohmann::ordered_json description;
   if (!dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
                    player.get_composition(), directory, stem, description))

@@ -1,12 +1,14 @@
 #pragma once
 // PreviewPlayerC: the demo maker's preview window of `kvtool play`. It plays the show with
-// its music; Space pauses and resumes, Left/Right seek one beat (with Shift one bar: time
-// setting B beats), Home restarts, Escape or closing the window quits. When the description
-// or any file it imports changes on disk the show is rebuilt and reloaded at the same
-// position. The window title shows the time in ticks, beats and seconds and the frame rate.
-//
-// The music stream plays from the start and cannot seek: after a pause or a seek the show
-// runs on its own clock, silent, until Home starts show and music together again.
+// its music, and the music follows every pause and seek:
+//   Space          pause / resume        Left/Right   one beat back / on (Shift: a bar,
+//   Home           back to the start                    time setting B beats)
+//   PageUp/Down    previous / next label I / O        loop in / out point (L clears)
+//   Tab            the overlay           Escape       quit
+// With both loop points set (out after in) the show repeats between them. At the end the
+// last frame stays on screen. When the description or any file it imports changes on disk
+// the show is rebuilt and reloaded at the same position; a build that fails keeps the show
+// and shows the reason.
 //
 // Ownership: the session's player owns the document and the device; the preview owns the
 // music stream and the renderer. Failure: open answers false with a reason; a rebuild that
@@ -42,7 +44,17 @@ public:
 
   int get_time();
   bool is_paused() const { return m_paused; }
+  int get_loop_in() const { return m_loop_in; }
+  int get_loop_out() const { return m_loop_out; }
+  bool has_loop() const { return m_loop_in >= 0 && m_loop_out > m_loop_in; }
+  bool is_overlay_visible() const { return m_overlay_visible; }
+  bool is_music_clock() const { return m_music_clock; }
+  MusicStreamC& get_music() { return m_music; }
   int get_reload_count() const { return m_reload_count; }
+  // Rebuilds tried, successful or not.
+  int get_build_count() const { return m_build_count; }
+  // The show time of the last frame drawn.
+  int get_drawn_time() const { return m_drawn_time; }
   const std::string& get_last_error() const { return m_last_error; }
   const std::string& get_title() const { return m_title; }
   FrameRendererC& get_renderer() { return m_renderer; }
@@ -54,7 +66,11 @@ private:
   void open_music();
   void restart();
   void pause_at(int t);
-  void resume_at(int t);
+  void play_at(int t);
+  // Pauses or plays at t, as the preview is now.
+  void seek(int t);
+  // The nearest label after t (forward) or before it; -1 when there is none.
+  int label_near(int t, bool forward);
   void handle_key(const WindowMessage& message);
   void update_title(int t);
 
@@ -70,12 +86,18 @@ private:
   bool m_music_clock = false;
   bool m_paused = false;
   int m_origin = 0;
+  int m_music_origin_ms = 0;
+  int m_loop_in = -1;
+  int m_loop_out = -1;
+  bool m_overlay_visible = false;
   uint64_t m_started = 0;
   uint64_t m_last_check = 0;
   uint64_t m_fps_start = 0;
   int m_frames = 0;
   double m_fps = 0.0;
   int m_reload_count = 0;
+  int m_build_count = 0;
+  int m_drawn_time = 0;
   std::string m_last_error;
   std::string m_title;
 };

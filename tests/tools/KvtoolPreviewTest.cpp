@@ -240,3 +240,67 @@ TEST(KvtoolPreview, ReloadWatchesImportsAfterAFailedBuild)
   EXPECT_FALSE(preview.reload_if_changed());
   EXPECT_EQ(2, preview.get_build_count());
 }
+
+TEST(KvtoolPreview, OverlayDrawsTheTimelineAndAClickSeeks)
+{
+  TempDir dir;
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [320, 240], "end": "16b", "color": [0, 0, 0],
+      "labels": [{"time": "2b", "name": "a"}], "layers": [{"span": ["4b", "8b"]}]}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  ASSERT_TRUE(preview.open(error)) << error;
+  press(preview, SDLK_SPACE);
+  std::vector<uint8_t> plain;
+  preview.get_renderer().draw(0, &plain);
+  press(preview, SDLK_TAB);
+  ASSERT_TRUE(preview.is_overlay_visible());
+  std::vector<uint8_t> covered;
+  preview.get_renderer().draw(0, &covered);
+  ASSERT_EQ(plain.size(), covered.size());
+  // The strip lies along the bottom (rows run from the bottom up): something is drawn there.
+  int changed = 0;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 320; ++x)
+      changed += covered[(static_cast<size_t>(y) * 320 + x) * 4 + 0] != plain[(static_cast<size_t>(y) * 320 + x) * 4 + 0];
+  }
+  EXPECT_GT(changed, 1000);
+
+  // A click in the middle of the strip seeks to the middle of the show.
+  PreviewOverlayC& overlay = preview.get_overlay();
+  ASSERT_GT(overlay.get_strip_width(), 0.0f);
+  const int x = static_cast<int>(overlay.get_strip_left() + overlay.get_strip_width() / 2);
+  const int y = static_cast<int>(overlay.get_strip_top() + 4);
+  const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(preview.get_renderer().get_device()->get_hwnd()));
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_MOUSEMOTION;
+  event.motion.windowID = window;
+  event.motion.x = x;
+  event.motion.y = y;
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  for (int i = 0; i < 4; ++i)
+    preview.step();
+  SDL_zero(event);
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.windowID = window;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = SDL_PRESSED;
+  event.button.x = x;
+  event.button.y = y;
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  for (int i = 0; i < 6; ++i)
+    preview.step();
+  SDL_zero(event);
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.windowID = window;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.x = x;
+  event.button.y = y;
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  for (int i = 0; i < 4; ++i)
+    preview.step();
+  EXPECT_NEAR(8192, preview.get_time(), 16384 / overlay.get_strip_width() + 2);
+  EXPECT_TRUE(preview.is_paused());
+  EXPECT_EQ(8192, PreviewOverlayC::time_at(50.0f, 0.0f, 100.0f, 16384));
+}

@@ -76,6 +76,8 @@ void PreviewPlayerC::open_music()
       file = beside.string();
   }
   m_has_music = !file.empty() && m_music.open(nullptr, 0, file.c_str()) && m_music.has_stream();
+  m_music_path = m_has_music ? file : "";
+  m_overlay.set_music(m_music_path);
 }
 
 int PreviewPlayerC::get_time()
@@ -218,6 +220,8 @@ bool PreviewPlayerC::step()
       return false;
     if (!message.posted && message.code == SDL_KEYDOWN)
       handle_key(message);
+    else if (!message.posted && m_overlay_visible)
+      m_overlay.handle_event(*reinterpret_cast<const SDL_Event*>(message.event));
     dispatch_window_message(message);
     return true;
   }
@@ -234,7 +238,15 @@ bool PreviewPlayerC::step()
   }
   // At the end the last frame stays on screen: the end time itself is past every span.
   m_drawn_time = std::max(0, std::min(t, end - 1));
+  if (m_overlay_visible)
+    m_renderer.set_overlay([this, t]() { draw_overlay_at(t); });
+  else
+    m_renderer.set_overlay(nullptr);
   m_renderer.draw(m_drawn_time, nullptr);
+  if (m_overlay_seek >= 0) {
+    seek(m_overlay_seek);
+    m_overlay_seek = -1;
+  }
   ++m_frames;
   const uint64_t now = SDL_GetTicks64();
   if (now - m_fps_start >= 500) {
@@ -250,6 +262,14 @@ bool PreviewPlayerC::step()
   if (m_paused)
     SDL_Delay(10);
   return true;
+}
+
+void PreviewPlayerC::draw_overlay_at(int t)
+{
+  PreviewOverlayC::State state{m_session.get_player().get_composition(), t, m_paused, m_loop_in, m_loop_out, m_fps,
+                               m_last_error};
+  m_overlay_seek = m_overlay.draw(static_cast<SDL_Window*>(m_renderer.get_device()->get_hwnd()),
+                                  m_renderer.get_width(), m_renderer.get_height(), state);
 }
 
 int PreviewPlayerC::run()

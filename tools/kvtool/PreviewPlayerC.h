@@ -15,6 +15,7 @@
 // fails keeps the show that was playing and records the reason (get_last_error).
 #include "FrameRendererC.h"
 #include "MusicStreamC.h"
+#include "PreviewOverlayC.h"
 #include "ShowTime.h"
 
 #include <cstdint>
@@ -58,6 +59,7 @@ public:
   const std::string& get_last_error() const { return m_last_error; }
   const std::string& get_title() const { return m_title; }
   FrameRendererC& get_renderer() { return m_renderer; }
+  PreviewOverlayC& get_overlay() { return m_overlay; }
 
 private:
   typedef std::map<std::string, std::filesystem::file_time_type> StampMap;
@@ -73,6 +75,7 @@ private:
   int label_near(int t, bool forward);
   void handle_key(const WindowMessage& message);
   void update_title(int t);
+  void draw_overlay_at(int t);
 
   ToolSessionC& m_session;
   std::string m_show;
@@ -81,6 +84,9 @@ private:
   StampMap m_stamps;
   FrameRendererC m_renderer;
   MusicStreamC m_music;
+  PreviewOverlayC m_overlay;
+  std::string m_music_path;
+  int m_overlay_seek = -1;
   bool m_opened = false;
   bool m_has_music = false;
   bool m_music_clock = false;

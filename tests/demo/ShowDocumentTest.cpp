@@ -1,7 +1,7 @@
 // The shipped document as the build makes it: the player's own loader reads it with no
 // error text, its timing follows the music's structure, it uses every built-in effect
-// class and every kind of image transparency, and kvtool renders it offscreen into
-// frames that show what the description puts there.
+// class, every kind of image transparency and both ways of showing a nested scene, and
+// kvtool renders it offscreen into frames that show what the description puts there.
 #include <gtest/gtest.h>
 
 #include "ActiveSpanC.h"
@@ -128,7 +128,7 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
     for (int e = 0; e < layer->get_effect_count(); ++e)
       classes.insert(layer->get_effect(e)->get_class_name());
   }
-  EXPECT_EQ(classes, (std::set<std::string>{"X-Image", "RotoSphere", "RotoBox"}));
+  EXPECT_EQ(classes, (std::set<std::string>{"X-Image", "RotoSphere", "RotoBox", "Scene Effect"}));
 
   ImportListC* imports = player.get_import_list();
   ASSERT_NE(imports, nullptr);
@@ -138,15 +138,17 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
     ImportableBaseC* importable = imports->get_handle(i)->get_importable();
     if (!importable)
       continue; // a folder
-    ClassIdentC id = importable->get_class_id();
-    ASSERT_TRUE(id == CID_PNG_IMPORT || id == CID_JPG_IMPORT) << imports->get_handle(i)->get_name();
     importers.insert(importable->get_class_name());
+    ClassIdentC id = importable->get_class_id();
+    if (id == CID_SCENE_IMPORT || id == CID_SCENE_TO_IMAGE)
+      continue;
+    ASSERT_TRUE(id == CID_PNG_IMPORT || id == CID_JPG_IMPORT) << imports->get_handle(i)->get_name();
     TextureImportC* texture = static_cast<TextureImportC*>(importable);
     EXPECT_GT(texture->get_width(), 0) << imports->get_handle(i)->get_name() << " decoded";
     const int mode = texture->get_transparency_mode();
     modes.insert(mode >= TRANSPARENCY_BLEND1 ? TRANSPARENCY_BLEND1 : mode);
   }
-  EXPECT_EQ(importers.size(), 2u) << "PNG and JPG";
+  EXPECT_EQ(importers, (std::set<std::string>{"PNG Image", "JPG Image", "Scene", "Scene to Image"}));
   EXPECT_TRUE(modes.count(TRANSPARENCY_ALPHA));
   EXPECT_TRUE(modes.count(TRANSPARENCY_STENCIL));
   EXPECT_TRUE(modes.count(TRANSPARENCY_BLEND1));
@@ -295,6 +297,19 @@ TEST(ShippedShowFrames, DrawWhatTheDescriptionPlaces)
        0.01},
       {"72b", "no stencil key", 0.0, 0.0, 1.0, 1.0, [](int r, int g, int b) { return r > 230 && g < 30 && b > 230; },
        -1.0},
+      // From the drop on the box's faces show the screen scene ("Scene to Image"): its
+      // panel tinted deep blue, where the plain panel is slate grey.
+      {"72b", "screen scene on the box", 0.29, 0.01, 0.57, 0.40,
+       [](int r, int g, int b) { return b > 40 && b > r + 28 && b > g + 25 && r < 40 && g < 40; }, 0.3},
+      // The flashback window ("Scene Effect") during the credits: the small title and the
+      // light blue subtitle over the nested scene's dark sky, upper left.
+      {"104b", "flashback title", 0.19, 0.74, 0.45, 0.82, [](int r, int g, int b) { return r > 180 && g > 120 && b < 120; },
+       0.15},
+      {"104b", "flashback subtitle", 0.22, 0.67, 0.41, 0.71,
+       [](int r, int g, int b) { return b > 180 && g > 130 && r < 170 && b > r + 40; }, 0.03},
+      // Flying in, the window is cut at the layout's left edge: only a strip of it shows.
+      {"98b", "window at the left edge", 0.0, 0.6, 0.0625, 0.92,
+       [](int r, int g, int b) { return b > 40 && b > r + 28 && b > g + 25 && r < 40 && g < 40; }, 0.05},
   };
   TempDir temp;
   for (const Case& c : cases) {
@@ -318,8 +333,9 @@ TEST(ShippedShowFrames, WideWindowMarginsHoldOnlyTheBackground)
 {
   // 854 x 480 (16:9): the 640 x 480 layout is centred with 107 pixels of margin on each
   // side, which must show the composition's clear colour (0.01, 0.01, 0.04) and nothing else.
+  // At 98b and 126b the flashback window (a nested scene) crosses the layout's edge.
   TempDir temp;
-  for (const char* time : {"8b", "24b", "40b", "56b", "72b", "96b", "120b", "140b"}) {
+  for (const char* time : {"8b", "24b", "40b", "56b", "72b", "96b", "98b", "120b", "126b", "140b"}) {
     SCOPED_TRACE(time);
     const std::string folder = temp.path() + "/" + time;
     std::filesystem::create_directories(folder);

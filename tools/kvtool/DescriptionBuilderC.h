@@ -42,6 +42,8 @@ public:
                   ShowDocumentC& document);
 
   const std::string& get_error() const { return m_error; }
+  // Doubts about a description that still builds (a music file that is not there, ...).
+  const std::vector<std::string>& get_warnings() const { return m_warnings; }
   // The files read by the last build: the description and every imported file.
   const std::vector<std::string>& get_dependencies() const { return m_dependencies; }
 
@@ -92,6 +94,7 @@ private:
   std::string m_file_name;
   std::string m_directory;
   std::string m_error;
+  std::vector<std::string> m_warnings;
   std::map<std::string, ImportHandleC*> m_imports_by_name;
   std::vector<ImportHandleC*> m_entries;
   std::vector<PendingLoad> m_pending;

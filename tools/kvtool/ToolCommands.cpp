@@ -5,6 +5,7 @@
 #include "ClassLookup.h"
 #include "CommandLineC.h"
 #include "CompositionC.h"
+#include "DebugOutput.h"
 #include "DescriptionBuilderC.h"
 #include "DescriptionDumperC.h"
 #include "DocumentInfoC.h"
@@ -29,11 +30,14 @@ const char* const MAIN_HELP =
     "  dump SHOW.dmo [-o SHOW.json]  describe a document (imported files are written next to it)\n"
     "  info SHOW.dmo [--chunks]      what a document holds\n"
     "  import FILE [--as CLASS]      import one file and print the importer's information\n"
+    "  describe [CLASS]              the classes, or one class's gizmos and parameters\n"
+    "  new DIR                       write a small show to start from\n"
     "  play SHOW [--music FILE]      preview window; rebuilds when files change\n"
     "  render SHOW -o OUT            render frames offscreen to PNG files or a video\n"
     "\n"
     "Every command takes --data DIR (the plug-in folder; default \"data\" here, else beside\n"
-    "kvtool) and --help.\n";
+    "kvtool), --help, and --verbose (the player's own diagnostics: device start and stop,\n"
+    "modules loaded).\n";
 
 int fail(const std::string& reason)
 {
@@ -79,6 +83,8 @@ int command_build(int argc, char** argv)
   DescriptionBuilderC builder(session.get_registry());
   if (!builder.build_file(options.positional()[0], document))
     return fail(builder.get_error());
+  for (const std::string& text : builder.get_warnings())
+    std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
   // The document must read back through the player's loader before it is written.
   std::vector<uint8_t> bytes;
   int result = DocumentWriterC::write_memory(document, bytes);
@@ -100,10 +106,12 @@ int command_build(int argc, char** argv)
 int command_dump(int argc, char** argv)
 {
   static const char* help =
-      "usage: kvtool dump SHOW.dmo [-o SHOW.json] [--data DIR]\n"
+      "usage: kvtool dump SHOW.dmo [-o SHOW.json] [--full] [--force] [--data DIR]\n"
       "Describes a document in the form `kvtool build` reads. Imported image files are\n"
-      "written next to the description (the output's folder, or the current folder).\n";
-  CommandLineC options({"output", "data"}, {"help"}, {{'o', "output"}, {'h', "help"}});
+      "written next to the description (the output's folder, or the current folder).\n"
+      "Values a new object holds are left out and choices are named; --full writes them all.\n"
+      "A file that exists with other content is only replaced with --force.\n";
+  CommandLineC options({"output", "data"}, {"help", "force", "full"}, {{'o', "output"}, {'h', "help"}});
   if (!options.parse(argc, argv, 2))
     return usage(options.get_error(), help);
   if (options.has("help")) {
@@ -125,6 +133,7 @@ int command_dump(int argc, char** argv)
   std::string stem = out_path.stem().string();
   DemoPlayerC& player = session.get_player();
   DescriptionDumperC dumper(session.get_registry());
+  dumper.set_full(options.has("full"));
   nlohmann::ordered_json description;
   if (!dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
                    player.get_composition(), directory, stem, description))
@@ -132,12 +141,12 @@ int command_dump(int argc, char** argv)
   for (const std::string& text : dumper.get_warnings())
     std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
   const std::string text = DescriptionDumperC::to_text(description);
-  if (output.empty()) {
+  if (!output.empty())
+    dumper.add_file(output, std::vector<uint8_t>(text.begin(), text.end()));
+  if (!dumper.write_files(options.has("force")))
+    return fail(dumper.get_error());
+  if (output.empty())
     std::fputs(text.c_str(), stdout);
-    return 0;
-  }
-  if (!write_whole_file(output, text.data(), text.size()))
-    return fail(output + ": cannot write the description");
   return 0;
 }
 
@@ -290,6 +299,8 @@ bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::
     bool built = builder.build_file(path, document);
     if (dependencies)
       *dependencies = builder.get_dependencies();
+    for (const std::string& text : builder.get_warnings())
+      std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
     if (!built) {
       error = builder.get_error();
       return false;
@@ -317,6 +328,23 @@ bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::
 
 int kvtool_main(int argc, char** argv)
 {
+  // --verbose may stand anywhere before "--"; the commands never see it.
+  std::vector<char*> arguments;
+  bool verbose = false;
+  bool options = true;
+  for (int i = 0; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--")
+      options = false;
+    if (options && i > 0 && argument == "--verbose")
+      verbose = true;
+    else
+      arguments.push_back(argv[i]);
+  }
+  set_debug_output_quiet(!verbose);
+  argc = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  argv = arguments.data();
   if (argc < 2)
     return usage("no command given", MAIN_HELP);
   const std::string command = argv[1];
@@ -332,6 +360,10 @@ int kvtool_main(int argc, char** argv)
     return command_info(argc, argv);
   if (command == "import")
     return command_import(argc, argv);
+  if (command == "new")
+    return command_new(argc, argv);
+  if (command == "describe")
+    return command_describe(argc, argv);
   if (command == "render")
     return command_render(argc, argv);
   if (command == "play")

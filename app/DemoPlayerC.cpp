@@ -5,6 +5,9 @@
 #include "CompositionC.h"
 #include "DeviceSetC.h"
 #include "ImportListC.h"
+#include "SceneEffectC.h"
+#include "SceneImportC.h"
+#include "SceneToImageImportC.h"
 #include "TimeBaseC.h"
 #include "WellKnownIds.h"
 
@@ -31,9 +34,13 @@ bool DemoPlayerC::init(void* instance, bool fullscreen)
 {
   m_fullscreen = fullscreen;
   m_instance = instance;
-  if (!m_device_set)
-    m_device_set = new DeviceSetC();
-  // The three nested-scene classes are registered here once they exist.
+  if (m_device_set)
+    return true;
+  m_device_set = new DeviceSetC();
+  // The nested-scene classes, in this order.
+  m_registry.register_class(get_scene_import_desc());
+  m_registry.register_class(get_scene_to_image_desc());
+  m_registry.register_class(get_scene_effect_desc());
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <imgui_impl_opengl2.h>
 #include <imgui_impl_sdl.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -71,7 +72,8 @@ Uint32 event_window_id(const SDL_Event& event)
 DialogWindowC::DialogWindowC()
     : m_dialog(nullptr), m_window(nullptr), m_gl_context(nullptr), m_imgui(nullptr), m_window_id(0),
       m_picture_texture(0), m_picture_width(0), m_picture_height(0), m_progress(-1.0f), m_timer(0),
-      m_on_timer(nullptr), m_timer_user(nullptr), m_video_started(false), m_last_progress_draw(0)
+      m_on_timer(nullptr), m_timer_user(nullptr), m_video_started(false), m_last_progress_draw(0), m_list_open(false),
+      m_close_list(false), m_open_list(false), m_width(WIDTH), m_height(HEIGHT), m_message(false), m_message_done(false)
 {
 }
 
@@ -84,6 +86,50 @@ bool DialogWindowC::create(SetupDialogC* dialog, const void* picture, int pictur
 {
   destroy();
   m_dialog = dialog;
+  m_message = false;
+  if (!make_window("", WIDTH, HEIGHT))
+    return false;
+  load_picture(picture, picture_size);
+  return true;
+}
+
+bool DialogWindowC::create_message(const char* title, const char* text)
+{
+  destroy();
+  m_dialog = nullptr;
+  m_message = true;
+  m_message_done = false;
+  m_message_title = title ? title : "";
+  m_message_text = text ? text : "";
+  // Wide enough for a line of a load error, tall enough for its list of texts.
+  int lines = 1;
+  for (char c : m_message_text)
+    lines += c == '\n' ? 1 : 0;
+  const int height = std::min(600, std::max(140, 60 + lines * 18 + 50));
+  if (!make_window(m_message_title.c_str(), 520, height))
+    return false;
+  return true;
+}
+
+bool DialogWindowC::show_message(const char* title, const char* text)
+{
+  if (!can_be_seen())
+    return false;
+  DialogWindowC window;
+  if (!window.create_message(title, text))
+    return false;
+  return window.run_modal() == 1;
+}
+
+bool DialogWindowC::is_ended() const
+{
+  return m_message ? m_message_done : m_dialog->is_ended();
+}
+
+bool DialogWindowC::make_window(const char* title, int width, int height)
+{
+  m_width = width;
+  m_height = height;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS) != 0) {
     debug_print("dialog: %s\n", SDL_GetError());
     return false;
@@ -94,8 +140,8 @@ bool DialogWindowC::create(SetupDialogC* dialog, const void* picture, int pictur
   // The dialogs need no depth or stencil; whatever another window asked for is reset.
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  m_window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WIDTH, HEIGHT,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+  m_window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_OPENGL | (m_message ? 0 : SDL_WINDOW_BORDERLESS) | SDL_WINDOW_HIDDEN);
   if (!m_window) {
     debug_print("dialog: %s\n", SDL_GetError());
     destroy();
@@ -140,7 +186,11 @@ bool DialogWindowC::create(SetupDialogC* dialog, const void* picture, int pictur
   ImGui_ImplOpenGL2_Init();
   if (previous)
     ImGui::SetCurrentContext(previous);
+  return true;
+}
 
+void DialogWindowC::load_picture(const void* picture, int picture_size)
+{
   BitmapImageC image;
   if (picture && image.decode(picture, picture_size)) {
     GLuint texture = 0;
@@ -157,7 +207,6 @@ bool DialogWindowC::create(SetupDialogC* dialog, const void* picture, int pictur
   } else if (picture) {
     debug_output("dialog: the picture is not a readable bitmap\n");
   }
-  return true;
 }
 
 void DialogWindowC::destroy()
@@ -202,6 +251,8 @@ void DialogWindowC::show()
   SDL_RaiseWindow(m_window);
   if (m_dialog)
     SDL_SetWindowTitle(m_window, m_dialog->get_title());
+  else if (m_message)
+    SDL_SetWindowTitle(m_window, m_message_title.c_str());
   render();
 }
 
@@ -243,9 +294,28 @@ void DialogWindowC::handle_event(const void* data)
   Uint32 window_id = event_window_id(event);
   if (window_id != 0 && window_id != m_window_id)
     return;
+  if (m_message) {
+    if ((event.type == SDL_KEYDOWN &&
+         (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_RETURN ||
+          event.key.keysym.sym == SDLK_KP_ENTER)) ||
+        (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) || event.type == SDL_QUIT) {
+      m_message_done = true;
+      return;
+    }
+  }
   if (m_dialog) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-      m_dialog->press_escape();
+      // An open resolution list takes the key: it closes, the dialog stays.
+      if (m_list_open)
+        m_close_list = true;
+      else
+        m_dialog->press_escape();
+      return;
+    }
+    // F4 or Alt+Down opens the resolution list, as drop-down lists do.
+    if (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_F4 ||
+                                      (event.key.keysym.sym == SDLK_DOWN && (event.key.keysym.mod & KMOD_ALT)))) {
+      m_open_list = !m_list_open && m_dialog->is_enabled(SetupDialogC::ID_RESOLUTION);
       return;
     }
     if (event.type == SDL_KEYDOWN &&
@@ -275,22 +345,29 @@ bool DialogWindowC::pump_one()
   return taken;
 }
 
+bool DialogWindowC::can_be_seen()
+{
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
 int DialogWindowC::run_modal()
 {
-  if (!m_window || !m_dialog)
+  // A window no one can see would wait for a choice forever.
+  if (!m_window || (!m_dialog && !m_message) || !can_be_seen())
     return -1;
   show();
   // ImGui needs a second frame to answer a click, so a frame follows every event.
-  while (!m_dialog->is_ended()) {
+  while (!is_ended()) {
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, 100))
       handle_event(&event);
-    while (!m_dialog->is_ended() && SDL_PollEvent(&event))
+    while (!is_ended() && SDL_PollEvent(&event))
       handle_event(&event);
     render();
   }
   hide();
-  return m_dialog->get_result();
+  return m_message ? 1 : m_dialog->get_result();
 }
 
 void DialogWindowC::set_progress(float fraction)
@@ -337,14 +414,27 @@ void DialogWindowC::draw_controls()
   ImGui::SetNextItemWidth(px(RESOLUTION_COMBO.w));
   ImGui::BeginDisabled(!dialog.is_enabled(SetupDialogC::ID_RESOLUTION));
   const char* preview = dialog.get_item_text(dialog.get_selection());
+  m_list_open = false;
+  if (m_open_list) {
+    // The combo's popup lives under the combo's own id.
+    ImGui::PushID("##resolution");
+    ImGui::OpenPopup("##ComboPopup");
+    ImGui::PopID();
+    m_open_list = false;
+  }
   if (ImGui::BeginCombo("##resolution", preview ? preview : "", ImGuiComboFlags_HeightRegular)) {
     for (int i = 0; i < dialog.get_item_count(); ++i) {
       bool selected = i == dialog.get_selection();
       if (ImGui::Selectable(dialog.get_item_text(i), selected))
         dialog.select_resolution(i);
     }
+    if (m_close_list)
+      ImGui::CloseCurrentPopup();
+    else
+      m_list_open = true;
     ImGui::EndCombo();
   }
+  m_close_list = false;
   ImGui::EndDisabled();
 
   ImGui::BeginDisabled(!dialog.is_enabled(SetupDialogC::ID_PLAY));
@@ -357,9 +447,22 @@ void DialogWindowC::draw_controls()
   ImGui::EndDisabled();
 }
 
+void DialogWindowC::draw_message()
+{
+  const float margin = 16.0f;
+  ImGui::SetCursorPos(ImVec2(margin, margin));
+  ImGui::PushTextWrapPos(static_cast<float>(m_width) - margin);
+  ImGui::TextUnformatted(m_message_text.c_str());
+  ImGui::PopTextWrapPos();
+  const ImVec2 button(80.0f, 26.0f);
+  ImGui::SetCursorPos(ImVec2((static_cast<float>(m_width) - button.x) * 0.5f, static_cast<float>(m_height) - button.y - 12.0f));
+  if (ImGui::Button("OK", button))
+    m_message_done = true;
+}
+
 void DialogWindowC::render()
 {
-  if (!m_window || !m_imgui || !m_dialog)
+  if (!m_window || !m_imgui || (!m_dialog && !m_message))
     return;
   SDL_GL_MakeCurrent(m_window, m_gl_context);
   ImGuiContext* previous = ImGui::GetCurrentContext();
@@ -368,14 +471,17 @@ void DialogWindowC::render()
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(WIDTH), static_cast<float>(HEIGHT)));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(m_width), static_cast<float>(m_height)));
   ImGui::Begin("##dialog", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
-  draw_controls();
+  if (m_message)
+    draw_message();
+  else
+    draw_controls();
   ImGui::End();
   ImGui::Render();
-  glViewport(0, 0, WIDTH, HEIGHT);
+  glViewport(0, 0, m_width, m_height);
   glClearColor(0.83f, 0.82f, 0.78f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());

@@ -8,6 +8,7 @@
 #include "DebugOutput.h"
 #include "DemoPlayerC.h"
 #include "DialogWindowC.h"
+#include "MessageBox.h"
 #include "Resources.h"
 #include "SetupDialogC.h"
 
@@ -54,7 +55,13 @@ int run_launcher()
       debug_output("setup dialog failed\n");
       return -1;
     }
-    if (setup_window.run_modal() != SetupDialogC::ID_PLAY)
+    const int choice = setup_window.run_modal();
+    // A dialog that no one can see gives no choice either.
+    if (choice == -1) {
+      debug_output("setup dialog failed\n");
+      return -1;
+    }
+    if (choice != SetupDialogC::ID_PLAY)
       return 0;
   }
 
@@ -119,7 +126,10 @@ int main(int, char**)
   // dialogs' windows coming and going.
   SDL_SetMainReady();
   SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+  // Where the system's message box cannot be drawn, the dialogs' own window shows it.
+  set_message_box_fallback(DialogWindowC::show_message);
   int result = run_launcher();
+  set_message_box_fallback(nullptr);
   SDL_Quit();
   return result;
 }

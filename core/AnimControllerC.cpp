@@ -161,7 +161,7 @@ int AnimControllerC::load(ChunkReaderC* reader)
         return read;
       // No kind has more components; a larger count is damaged data.
       if (fields[0] > CTRL_MAX_COMPONENTS)
-        return READ_SHORT;
+        return reader->record_error(READ_SHORT);
       m_component_count = fields[0];
       m_kind = fields[1];
       m_start_range = fields[2];
@@ -283,14 +283,13 @@ void AnimControllerC::tcb(int p, int i, int q)
   long long a = m_keys[p]->get_time();
   long long b = m_keys[i]->get_time();
   long long c = m_keys[q]->get_time();
-  // The previous neighbour is moved back first, so that the first key of a loop sees the
-  // key before the last one one period earlier and its next neighbour where it is; checking
-  // the next neighbour first would push it a period ahead as well and break the continuity
-  // of the tangents across the wrap.
-  if (a >= b)
-    a -= period;
+  // Wrapped neighbours in loop mode, in the stored documents' order: the next neighbour is
+  // checked first, then the previous one. For the first key of a loop both move, so its
+  // tangents span two periods' worth of neighbours; documents were made with that curve.
   if (c <= a)
     c += period;
+  if (a >= b)
+    a -= period;
   float h = static_cast<float>(c - a) / 2.0f;
   // Keys sharing one time have no extent to scale by.
   float fp = h != 0.0f ? static_cast<float>(b - a) / h : 1.0f;
@@ -523,7 +522,7 @@ void AnimControllerC::get_file_value(int time, ImportHandleC** file, int* local_
     float scale = file_key ? file_key->get_time_scale() : 1.0f;
     long long offset = file_key ? file_key->get_time_offset() : 0;
     handle = file_key ? file_key->get_file() : nullptr;
-    local = truncate_to_int(scale * static_cast<float>(static_cast<long long>(t) + offset - key->get_time()));
+    local = AnimFileKeyC::scaled_time(static_cast<long long>(t) + offset - key->get_time(), scale);
   }
   if (file)
     *file = handle;

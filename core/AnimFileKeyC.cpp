@@ -4,6 +4,8 @@
 #include "ChunkWriterC.h"
 #include "ImportHandleC.h"
 
+#include <cmath>
+
 AnimFileKeyC::AnimFileKeyC() : AnimKeyC(KEY_CLASS_FILE, KEY_FLAG_FILE), m_time_offset(0), m_time_scale(1.0f), m_file(nullptr)
 {
 }
@@ -116,4 +118,16 @@ void AnimFileKeyC::set_time_offset(int offset)
 int AnimFileKeyC::get_time_offset()
 {
   return m_time_offset;
+}
+
+int AnimFileKeyC::scaled_time(long long ticks, float scale)
+{
+  const float value = scale * static_cast<float>(ticks);
+  if (std::isnan(value))
+    return 0;
+  if (value >= 2147483647.0f)
+    return 2147483647;
+  if (value <= -2147483648.0f)
+    return -2147483647 - 1;
+  return static_cast<int>(value);
 }

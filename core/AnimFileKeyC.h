@@ -32,6 +32,10 @@ public:
   // Reads the record; see AnimKeyC::read_record.
   int read_record(ChunkReaderC* reader, bool* was_read);
 
+  // A file's local time: ticks (already moved by the offset) times the scale, in single
+  // precision, truncated toward zero. The one rule for keys and for static file values.
+  static int scaled_time(long long ticks, float scale);
+
 protected:
   int m_time_offset;
   float m_time_scale;

@@ -95,7 +95,7 @@ int AnimTcbKeyC::read_record(ChunkReaderC* reader, bool* was_read)
     return result;
   // More stored components than the key holds cannot be loaded into it.
   if (n > m_count)
-    return READ_SHORT;
+    return reader->record_error(READ_SHORT);
   float values[TCB_MAX_COMPONENTS] = {0.0f, 0.0f, 0.0f, 0.0f};
   for (int i = 0; i < n; ++i) {
     if ((result = reader->read_f32(values[i])) != 0)

@@ -49,11 +49,13 @@ int ChunkReaderC::close()
   return READ_OK;
 }
 
-// The data ends at its size, for a memory block as for a file: a block that stops one
-// byte into a chunk header is cut short, not complete.
+// A file's data ends at its size, a memory block's at its last byte: embedded documents
+// may carry one byte more than their chunks (padding or a terminating zero).
 bool ChunkReaderC::at_end_of_data() const
 {
-  return m_position >= m_size;
+  if (m_file)
+    return m_position >= m_size;
+  return m_position >= m_size - 1;
 }
 
 // The first position a read may not reach: the end of the innermost chunk, or of the data.
@@ -66,8 +68,12 @@ int ChunkReaderC::limit() const
 
 void ChunkReaderC::seek(int position)
 {
-  if (position > m_size)
-    position = m_size;
+  if (m_file) {
+    if (position > m_size)
+      position = m_size;
+  } else if (position > m_size - 1) {
+    position = m_size - 1;
+  }
   if (position < 0)
     position = 0;
   m_position = position;

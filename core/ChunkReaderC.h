@@ -72,6 +72,15 @@ public:
   int read_f32(float& value);
   // Whole string of any length.
   int read_string(std::string& value);
+  // Records a load error that an object found in what it read (not a short read) as the
+  // sticky error, so that it ends the whole load whatever level the object sits at; an
+  // error already stored stays. Returns the stored error.
+  int record_error(int code)
+  {
+    if (code != 0 && code != 1 && (m_error == 0 || m_error == 1))
+      m_error = code;
+    return m_error;
+  }
 
 private:
   struct ChunkRecord {

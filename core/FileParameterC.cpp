@@ -216,7 +216,7 @@ void FileParameterC::get_file_and_time(int time, ImportHandleC** file, int* file
   if (file)
     *file = m_file;
   if (file_time)
-    *file_time = truncate_to_int((static_cast<double>(time) + m_time_offset) * static_cast<double>(m_time_scale));
+    *file_time = AnimFileKeyC::scaled_time(static_cast<long long>(time) + m_time_offset, m_time_scale);
 }
 
 ImportHandleC* FileParameterC::get_file(int time)

@@ -182,6 +182,10 @@ int LayerTrackC::load(ChunkReaderC* reader)
         return READ_SHORT;
       const int field = effect->load(reader);
       add_effect(effect);
+      // The composition does not look at a layer's result: an effect that could not be
+      // loaded must end the load through the reader.
+      if (field != READ_OK && field != READ_NO_CHUNK)
+        reader->record_error(field);
       return field;
     }
     return READ_OK;

@@ -56,7 +56,12 @@ double TimeBaseC::tick_rate(int beats_per_minute, int beat_divisions)
   return static_cast<double>(beat_divisions) * beats_per_minute * 4.266666666666667;
 }
 
+double TimeBaseC::ticks_from_ms_exact(double ms, int beats_per_minute, int beat_divisions)
+{
+  return ms * beat_divisions * beats_per_minute * 4.266666666666667 * 0.001;
+}
+
 long long TimeBaseC::ticks_from_ms(double ms, int beats_per_minute, int beat_divisions)
 {
-  return static_cast<long long>(ms * beat_divisions * beats_per_minute * 4.266666666666667 * 0.001);
+  return static_cast<long long>(ticks_from_ms_exact(ms, beats_per_minute, beat_divisions));
 }

@@ -28,8 +28,9 @@ public:
   // divisions x beats per minute x 4.266666666666667 (256/60), in double precision.
   static double tick_rate(int beats_per_minute, int beat_divisions);
   // Ticks of a music time in milliseconds, as the player counts them: the integer part
-  // of ms x divisions x beats per minute x 4.266666666666667 x 0.001, multiplied in that
-  // order in double precision.
+  // of ms x divisions x tempo x 4.266666666666667 (256/60) x 0.001, multiplied in exactly
+  // that order (another order comes out a tick lower now and then).
+  static double ticks_from_ms_exact(double ms, int beats_per_minute, int beat_divisions);
   static long long ticks_from_ms(double ms, int beats_per_minute, int beat_divisions);
 
 private:

@@ -9,6 +9,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <vector>
+
 namespace {
 
 // Makes a context current for the lifetime of the object and then restores the one
@@ -194,16 +196,20 @@ bool OpenGLBufferC::init(int mode, int width, int height)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, KV_GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Transparent black until the first flush copies a picture in.
+    const std::vector<unsigned char> zero(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, KV_GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, zero.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    FramebufferApiC::framebuffer_texture_2d(KV_GL_FRAMEBUFFER, KV_GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
-  } else {
-    FramebufferApiC::gen_renderbuffers(1, &m_colour_renderbuffer);
-    FramebufferApiC::bind_renderbuffer(KV_GL_RENDERBUFFER, m_colour_renderbuffer);
-    FramebufferApiC::renderbuffer_storage(KV_GL_RENDERBUFFER, KV_GL_RGBA8, width, height);
-    FramebufferApiC::framebuffer_renderbuffer(KV_GL_FRAMEBUFFER, KV_GL_COLOR_ATTACHMENT0, KV_GL_RENDERBUFFER,
-                                              m_colour_renderbuffer);
   }
+  // The picture is drawn into a renderbuffer of its own, never into the texture: effects
+  // drawn into this buffer may sample the texture (a nested scene that maps its own
+  // picture), which then holds the last flushed picture.
+  FramebufferApiC::gen_renderbuffers(1, &m_colour_renderbuffer);
+  FramebufferApiC::bind_renderbuffer(KV_GL_RENDERBUFFER, m_colour_renderbuffer);
+  FramebufferApiC::renderbuffer_storage(KV_GL_RENDERBUFFER, KV_GL_RGBA8, width, height);
+  FramebufferApiC::framebuffer_renderbuffer(KV_GL_FRAMEBUFFER, KV_GL_COLOR_ATTACHMENT0, KV_GL_RENDERBUFFER,
+                                            m_colour_renderbuffer);
   FramebufferApiC::gen_renderbuffers(1, &m_depth_renderbuffer);
   FramebufferApiC::bind_renderbuffer(KV_GL_RENDERBUFFER, m_depth_renderbuffer);
   FramebufferApiC::renderbuffer_storage(KV_GL_RENDERBUFFER, KV_GL_DEPTH24_STENCIL8, width, height);
@@ -252,7 +258,13 @@ bool OpenGLBufferC::flush()
   if (!scope.ok())
     return false;
   if (m_mode == BUFFER_MODE_TEXTURE && m_texture) {
-    // Another context will sample the texture: the drawing must be complete, not only
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    report_gl_error("OpenGLBufferC::flush() [bind]");
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, m_viewport->get_width(), m_viewport->get_height());
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    // Another context will sample the texture: the copy must be complete, not only
     // submitted, before it does.
     glFinish();
     report_gl_error("OpenGLBufferC::flush() [copy]");

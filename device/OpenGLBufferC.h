@@ -2,8 +2,10 @@
 // OpenGLBufferC: an offscreen render target of an OpenGL device, built on a framebuffer
 // object with its own OpenGL context (sharing textures and display lists with the
 // device's), so drawing into it never disturbs the window's render state. It owns its
-// context, framebuffer, depth-stencil renderbuffer, colour texture (texture mode 1) or
-// colour renderbuffer (other modes), and its viewport; the device is only referenced.
+// context, framebuffer, colour and depth-stencil renderbuffers, in texture mode (1) a
+// texture that flush copies the picture into, and its viewport; the device is only
+// referenced. Drawing never goes into the texture itself, so what is drawn into the
+// buffer may sample it (it then shows the last flushed picture).
 // Failure: init answers false and leaves state 1 when there is no device window, no
 // framebuffer support ("extensions missing"), a bad size or an incomplete framebuffer;
 // flush, bind_texture and read_pixels then do nothing. A surface lost with the device's

@@ -284,7 +284,7 @@ bool OpenGLDeviceC::init(void*, void* parent_window, int, int type, int width, i
 
   bool ok = false;
   if (type == GRAPHICS_INIT_WINDOWED) {
-    ok = create_window(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+    ok = create_window(title, 0, 0, width, height,
                        SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (ok) {
       int w = width;

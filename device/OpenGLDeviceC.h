@@ -77,6 +77,8 @@ public:
   // Offscreen buffers register themselves here while they are bound to this device.
   void attach_buffer(OpenGLBufferC* buffer);
   void detach_buffer(OpenGLBufferC* buffer);
+  // How many offscreen buffers are bound to this device.
+  int get_buffer_count() const { return static_cast<int>(m_buffers.size()); }
 
 private:
   bool create_window(const char* title, int x, int y, int width, int height, unsigned int flags);

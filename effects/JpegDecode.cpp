@@ -1,5 +1,6 @@
 #include "JpegDecode.h"
 
+#include <climits>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,8 @@
 namespace {
 
 const size_t MAX_PIXELS = size_t(1) << 28;
-// Bounds libjpeg's own working memory (coefficient buffers of progressive files).
-const long MAX_DECODER_MEMORY = 512L * 1024 * 1024;
+// libjpeg's own working memory beyond the coefficient buffers (sample rows, tables).
+const size_t DECODER_MEMORY_MARGIN = size_t(64) * 1024 * 1024;
 // A progressive file needs a few dozen scans; thousands of tiny scans over a large image
 // would keep the decoder busy for minutes.
 const int MAX_SCANS = 500;
@@ -23,14 +24,12 @@ struct ErrorManager {
 };
 
 // Hands libjpeg the whole block at once. When libjpeg asks for more, an end-of-image
-// marker is supplied and the source remembers that the data ran out: a file that only
-// lacks its end marker still decodes, while any warning after that point (the decoder
-// needed data that is not there) ends the decode.
+// marker is supplied, so a file cut short decodes as far as its data goes (the rest of
+// the picture stays as libjpeg fills it).
 struct MemorySource {
   jpeg_source_mgr pub;
   const uint8_t* data;
   size_t size;
-  bool ran_out;
 };
 
 const JOCTET END_OF_IMAGE[2] = {0xFF, JPEG_EOI};
@@ -41,15 +40,11 @@ void fail_decode(j_common_ptr cinfo)
   longjmp(errors->jump, 1);
 }
 
-// Warnings are counted, not printed; a warning after the data ran out is fatal.
+// Warnings are counted, not printed.
 void on_message(j_common_ptr cinfo, int level)
 {
-  if (level >= 0)
-    return;
-  cinfo->err->num_warnings++;
-  const MemorySource* source = reinterpret_cast<const MemorySource*>(reinterpret_cast<j_decompress_ptr>(cinfo)->src);
-  if (source && source->ran_out)
-    fail_decode(cinfo);
+  if (level < 0)
+    cinfo->err->num_warnings++;
 }
 
 // Called by libjpeg between steps of reading the scans.
@@ -64,7 +59,6 @@ void init_source(j_decompress_ptr) {}
 boolean fill_input_buffer(j_decompress_ptr cinfo)
 {
   MemorySource* source = reinterpret_cast<MemorySource*>(cinfo->src);
-  source->ran_out = true;
   source->pub.next_input_byte = END_OF_IMAGE;
   source->pub.bytes_in_buffer = sizeof(END_OF_IMAGE);
   return TRUE;
@@ -123,7 +117,6 @@ bool run_jpeg_steps(JpegJob* job, RawImageC* image)
 
   jpeg_create_decompress(cinfo);
   job->created = true;
-  cinfo->mem->max_memory_to_use = MAX_DECODER_MEMORY;
 
   MemorySource* source = &job->source;
   source->pub.init_source = init_source;
@@ -140,6 +133,20 @@ bool run_jpeg_steps(JpegJob* job, RawImageC* image)
   jpeg_read_header(cinfo, TRUE);
   if (static_cast<size_t>(cinfo->image_width) * cinfo->image_height > MAX_PIXELS)
     return false;
+  // libjpeg's working memory is bounded by what this image needs: a progressive file keeps
+  // every coefficient of every component (64 two-byte values per 8x8 block), plus a margin.
+  // A damaged header cannot make it ask for more than its own stated size allows.
+  size_t coefficient_bytes = 0;
+  for (int i = 0; i < cinfo->num_components; ++i) {
+    const jpeg_component_info& component = cinfo->comp_info[i];
+    const size_t h = component.h_samp_factor > 0 ? static_cast<size_t>(component.h_samp_factor) : 1;
+    const size_t v = component.v_samp_factor > 0 ? static_cast<size_t>(component.v_samp_factor) : 1;
+    const size_t columns = (component.width_in_blocks + h - 1) / h * h;
+    const size_t rows = (component.height_in_blocks + v - 1) / v * v;
+    coefficient_bytes += columns * rows * DCTSIZE2 * sizeof(JCOEF);
+  }
+  const size_t memory = coefficient_bytes + DECODER_MEMORY_MARGIN;
+  cinfo->mem->max_memory_to_use = memory > static_cast<size_t>(LONG_MAX) ? LONG_MAX : static_cast<long>(memory);
   // libjpeg does not turn four-channel files into RGB; those are converted here.
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;

@@ -85,16 +85,15 @@ bool run_png_steps(PngJob* job, const PngDecodeSettings* settings, PngDecodeResu
   }
   if (color_type == PNG_COLOR_TYPE_PALETTE)
     png_set_palette_to_rgb(png);
-  if (png_get_valid(png, info, PNG_INFO_tRNS)) {
-    if (keep_alpha) {
-      // A transparency chunk is the file's alpha channel in its most compact form.
+  // A transparency chunk of a gray or RGB file is not expanded: ALPHA uses the alpha
+  // channel the file decodes with, and these have none. A paletted file's chunk becomes
+  // its alpha in ALPHA mode; other modes compute their own, so palette expansion (which
+  // would turn the chunk into alpha) has it stripped.
+  if (color_type == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, info, PNG_INFO_tRNS)) {
+    if (keep_alpha)
       png_set_tRNS_to_alpha(png);
-      if (color_type != PNG_COLOR_TYPE_PALETTE)
-        color_type |= PNG_COLOR_MASK_ALPHA;
-    } else {
-      // Palette expansion would turn the chunk into alpha; the mode computes its own.
+    else
       png_set_strip_alpha(png);
-    }
   }
   if (bit_depth == 16)
     png_set_scale_16(png);

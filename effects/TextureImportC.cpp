@@ -123,7 +123,9 @@ int TextureImportC::load(ChunkReaderC* reader)
   if (!decode_stored())
     return 6;
   m_loaded = true;
-  return 0;
+  // The result of the last read: the end of the importer's chunks (1), which the loader
+  // takes as success like 0.
+  return READ_NO_CHUNK;
 }
 
 const char* TextureImportC::get_filename()
@@ -261,7 +263,9 @@ void TextureImportC::bind_texture(GraphicsDriverC* device, int flags)
   }
 
   const GLint filter = (flags & TEXTURE_FLAG_LINEAR) ? GL_LINEAR : GL_NEAREST;
-  const GLint wrap = (flags & TEXTURE_FLAG_CLAMP) ? GL_CLAMP : GL_REPEAT;
+  // Clamping samples the edge texels as they are. GL_CLAMP would blend in the border colour
+  // along the edges under drivers that implement it to the letter (a dark seam on a sphere).
+  const GLint wrap = (flags & TEXTURE_FLAG_CLAMP) ? GL_CLAMP_TO_EDGE : GL_REPEAT;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -285,7 +289,8 @@ void TextureImportC::info_figures(double& file_kilobytes, double& texture_kiloby
   const double c = get_info_bytes_per_pixel();
   double bytes = static_cast<double>(m_raw.width) * static_cast<double>(m_raw.height) * c;
   levels = 1;
-  if (has_mipmaps() && m_raw.width > 1) {
+  // Counted for any mode but 0, also for stored values that upload level 0 only.
+  if (m_mipmap_mode != MIPMAP_NONE && m_raw.width > 1) {
     int w = m_raw.width;
     int h = m_raw.height;
     // The count stops as soon as either edge reaches 1.

@@ -35,7 +35,7 @@ enum TransparencyMode {
 
 // Texture flags of bind_texture.
 enum TextureFlags {
-  TEXTURE_FLAG_CLAMP = 0x10,  // wrap S and T with GL_CLAMP instead of GL_REPEAT
+  TEXTURE_FLAG_CLAMP = 0x10,  // clamp S and T to the edge texels instead of GL_REPEAT
   TEXTURE_FLAG_LINEAR = 0x20, // GL_LINEAR filters instead of GL_NEAREST
 };
 

@@ -4,8 +4,14 @@
 
 // Opens the library at the path (a path without a slash is taken relative to the
 // current directory, not searched for). Returns null on failure and writes dlerror's
-// text to the debug output.
+// text to the debug output. A file that is not a whole shared library of this machine's
+// class (see library_file_is_whole) is refused before the dynamic loader sees it.
 void* library_open(const char* path);
+
+// Whether the file holds an ELF header of this machine's class whose program headers,
+// and every segment they describe, lie inside the file. The dynamic loader maps segments
+// without checking that, and a file cut short then crashes the process (SIGBUS).
+bool library_file_is_whole(const char* path);
 
 // Looks up an exported symbol; null when the library does not export it.
 void* library_symbol(void* library, const char* name);

@@ -7,6 +7,17 @@
 #include <cstring>
 #include <string>
 
+namespace {
+
+MessageBoxFallback g_fallback = nullptr;
+
+} // namespace
+
+void set_message_box_fallback(MessageBoxFallback fallback)
+{
+  g_fallback = fallback;
+}
+
 bool message_box_has_display()
 {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -28,6 +39,11 @@ void show_message_box(const char* title, const char* text, MessageBoxIcon icon)
     flags = SDL_MESSAGEBOX_WARNING;
   else if (icon == MESSAGE_BOX_INFORMATION)
     flags = SDL_MESSAGEBOX_INFORMATION;
-  // A failure to show the box leaves the standard-error copy as the only report.
-  SDL_ShowSimpleMessageBox(flags, title ? title : "", text ? text : "", nullptr);
+  if (SDL_ShowSimpleMessageBox(flags, title ? title : "", text ? text : "", nullptr) == 0)
+    return;
+  debug_print("message box: %s\n", SDL_GetError());
+  // The program's own window shows it instead; failing that, the standard-error copy is
+  // the only report.
+  if (g_fallback)
+    g_fallback(title ? title : "", text ? text : "");
 }

@@ -14,3 +14,9 @@ void show_message_box(const char* title, const char* text, MessageBoxIcon icon =
 
 // Whether a message box can be shown on this machine right now.
 bool message_box_has_display();
+
+// A second way to show a box, used when the system's box cannot be shown although a
+// display exists (an X server without the core fonts, for one). Answers whether it showed
+// the message. Null removes it.
+using MessageBoxFallback = bool (*)(const char* title, const char* text);
+void set_message_box_fallback(MessageBoxFallback fallback);

@@ -3,6 +3,7 @@
 #include "Box2C.h"
 #include "CompositionC.h"
 #include "GraphicsDriverC.h"
+#include "NestedDrawScope.h"
 #include "TimeBaseC.h"
 #include "ViewportInterfaceC.h"
 
@@ -25,6 +26,9 @@ void draw_composition_frame(GraphicsDriverC* device, CompositionC* composition, 
 {
   if (!device || !composition)
     return;
+  // A top-level frame (not a nested scene drawn into a buffer) starts a new budget of
+  // nested draws.
+  NestedDrawScope::begin_frame();
   device->clear(CLEAR_FRAME, composition->get_layout_color(), 1.0f, 0);
   device->push_render_state();
   composition->eval_layers(t, device_set, time_base);

@@ -15,7 +15,9 @@ class TimeBaseC;
 // box (0, 0)-(layout width, layout height).
 void set_layout_viewport(GraphicsDriverC* device, CompositionC* composition);
 
-// The composition at tick t on the device's current render target: clear (CLEAR_FRAME)
+// The composition at tick t on the device's current render target. At the top level (no
+// nested scene being drawn) it starts the frame's budget of nested draws
+// (NestedDrawScope::begin_frame). Then: clear (CLEAR_FRAME)
 // to the layout colour, depth 1.0 and stencil 0; push_render_state; the layers from the
 // last to the first (CompositionC::eval_layers); pop_render_state. The device's context
 // is current and begin_draw has been called; the viewport's boxes are the caller's.

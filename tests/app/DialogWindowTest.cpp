@@ -1,5 +1,6 @@
 // The dialog window drawn for real (SDL's offscreen driver, Mesa) and read back.
 #include "DialogWindowC.h"
+#include "MessageBox.h"
 #include "BitmapImageC.h"
 #include "Resources.h"
 #include "SetupDialogC.h"
@@ -85,6 +86,133 @@ TEST_F(DialogWindowTest, LoadingProgressBarFillsFromTheLeft)
   EXPECT_GT(filled[2], filled[0] + 60) << "the filled part is blue";
   EXPECT_GT(empty[0], 200) << "the rest is white";
   EXPECT_GT(empty[1], 200);
+}
+
+// Feeds one event to the window the way the event loop does, then draws a frame.
+void feed(DialogWindowC& window, SDL_Event event)
+{
+  SDL_PushEvent(&event);
+  // Events queued before (the window's own) come first.
+  while (window.pump_one()) {
+  }
+}
+
+void press_key(DialogWindowC& window, SDL_Keycode key, Uint16 mod = KMOD_NONE)
+{
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = window.get_window_id();
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = mod;
+  feed(window, event);
+  window.render();
+}
+
+void press_escape(DialogWindowC& window)
+{
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = window.get_window_id();
+  event.key.state = SDL_PRESSED;
+  event.key.keysym.sym = SDLK_ESCAPE;
+  event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  feed(window, event);
+  window.render();
+}
+
+TEST_F(DialogWindowTest, EscapeClosesAnOpenResolutionListFirst)
+{
+  // F4 opens the list as it does in drop-down lists; the list is drawn below the combo.
+  press_key(window, SDLK_F4);
+  ASSERT_TRUE(window.is_list_open());
+  press_escape(window);
+  EXPECT_FALSE(window.is_list_open());
+  EXPECT_FALSE(dialog.is_ended()) << "Escape with the list open ended the dialog";
+  press_key(window, SDLK_DOWN, KMOD_LALT);
+  EXPECT_TRUE(window.is_list_open());
+  press_escape(window);
+  EXPECT_FALSE(window.is_list_open());
+  EXPECT_FALSE(dialog.is_ended());
+  press_escape(window);
+  EXPECT_TRUE(dialog.is_ended());
+  EXPECT_EQ(dialog.get_result(), SetupDialogC::ID_EXIT);
+}
+
+TEST_F(DialogWindowTest, ModalRunFailsAtOnceWhereNoOneCanSeeTheWindow)
+{
+  // SDL's offscreen driver makes real windows that never reach a screen.
+  EXPECT_FALSE(DialogWindowC::can_be_seen());
+  EXPECT_EQ(window.run_modal(), -1);
+  EXPECT_FALSE(dialog.is_ended());
+}
+
+TEST(MessageWindow, ShowsTheTextWithAnOkButtonAndEndsOnEnter)
+{
+  DialogWindowC window;
+  ASSERT_TRUE(window.create_message("Load Error", "File is in wrong format.")) << SDL_GetError();
+  window.render();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window.get_window(), &width, &height);
+  ASSERT_GT(width, 300);
+  ASSERT_GT(height, 100);
+  std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+  glReadBuffer(GL_FRONT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  // Black text on the light window in the top band, a lighter button in the bottom band.
+  int dark_top = 0;
+  for (int y = height - 40; y < height - 10; ++y)
+    for (int x = 10; x < width - 10; ++x)
+      dark_top += pixels[(static_cast<size_t>(y) * width + x) * 4] < 60 ? 1 : 0;
+  EXPECT_GT(dark_top, 50) << "the text is drawn";
+  int dark_bottom = 0;
+  for (int y = 12; y < 38; ++y)
+    for (int x = width / 2 - 12; x < width / 2 + 12; ++x)
+      dark_bottom += pixels[(static_cast<size_t>(y) * width + x) * 4] < 60 ? 1 : 0;
+  EXPECT_GT(dark_bottom, 5) << "the button's OK is drawn";
+
+  EXPECT_FALSE(window.is_message_done());
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_KEYDOWN;
+  event.key.windowID = window.get_window_id();
+  event.key.keysym.sym = SDLK_RETURN;
+  feed(window, event);
+  EXPECT_TRUE(window.is_message_done());
+  // No one sees an offscreen window: showing a message that way fails at once.
+  EXPECT_FALSE(DialogWindowC::show_message("Load Error", "File is in wrong format."));
+}
+
+TEST(MessageWindow, TakesOverWhenTheSystemBoxFails)
+{
+  // A display that exists on paper but cannot show SDL's box: the fallback gets the text,
+  // and standard error keeps its copy.
+  static std::string shown;
+  shown.clear();
+  const char* old_display = std::getenv("DISPLAY");
+  const std::string saved_display = old_display ? old_display : "";
+  const std::string saved_driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  setenv("DISPLAY", ":987", 1);
+  unsetenv("SDL_VIDEODRIVER");
+  set_message_box_fallback([](const char* title, const char* text) {
+    shown = std::string(title) + "|" + text;
+    return true;
+  });
+  testing::internal::CaptureStderr();
+  show_message_box("Load Error", "Loading file failed.");
+  const std::string err = testing::internal::GetCapturedStderr();
+  set_message_box_fallback(nullptr);
+  if (old_display)
+    setenv("DISPLAY", saved_display.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
+  if (!saved_driver.empty())
+    setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
+  EXPECT_EQ(shown, "Load Error|Loading file failed.");
+  EXPECT_NE(err.find("Load Error: Loading file failed.\n"), std::string::npos) << err;
 }
 
 } // namespace

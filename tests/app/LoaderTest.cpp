@@ -265,6 +265,56 @@ TEST(Loader, MissingEffectClassKeepsTheRestOfTheDocument)
   EXPECT_STREQ(player.get_composition()->get_layer(1)->get_name(), "other");
 }
 
+TEST(Loader, CompleteDocumentWithOneTrailingByteLoads)
+{
+  // Resources padded by a byte, or ending in a terminating zero, still hold a whole document.
+  CompositionC c;
+  make_layer(c, "layer", 0, 1000)->add_effect(make_effect("fx", 0, 1000));
+  Bytes doc = DocWriter().device().file("a.png").composition(c).bytes();
+  doc.push_back(0);
+  Player p;
+  std::string messages;
+  EXPECT_EQ(p.load(doc, &messages), 0);
+  EXPECT_EQ(messages, "");
+  ASSERT_EQ(p.player.get_composition()->get_layer_count(), 1);
+  EXPECT_EQ(p.player.get_composition()->get_layer(0)->get_effect_count(), 1);
+}
+
+TEST(Loader, DamagedKeyInsideALayerFailsTheLoad)
+{
+  // A key that stores more components than its float controller has cannot be loaded.
+  // Inside a layer (whose result the composition does not look at) this must still end
+  // the load, not leave the layer's later effects silently missing.
+  const float marker = 1234.5f;
+  CompositionC c;
+  LayerTrackC* layer = make_layer(c, "layer", 0, 1000);
+  TestEffectC* later = make_effect("later", 0, 1000);
+  layer->add_effect(later);
+  TestEffectC* keyed = make_effect("keyed", 0, 1000);
+  ParameterC* value = keyed->get_gizmo(0)->get_parameter(0);
+  value->add_flags(PARAM_ANIMATED);
+  static_cast<FloatParameterC*>(value)->set_val(0, marker);
+  layer->add_effect(keyed);
+  Bytes doc = DocWriter().device().composition(c).bytes();
+
+  Player intact;
+  ASSERT_EQ(intact.load(doc), 0);
+  ASSERT_EQ(intact.player.get_composition()->get_layer(0)->get_effect_count(), 2);
+
+  // The key record: version 2, component count 1, the value.
+  Bytes record = {2, 1};
+  uint8_t value_bytes[4];
+  std::memcpy(value_bytes, &marker, 4);
+  record.insert(record.end(), value_bytes, value_bytes + 4);
+  auto at = std::search(doc.begin(), doc.end(), record.begin(), record.end());
+  ASSERT_NE(at, doc.end());
+  at[1] = 2;
+  Player damaged;
+  std::string messages;
+  EXPECT_EQ(damaged.load(doc, &messages), 5);
+  EXPECT_NE(messages.find("Loading file failed."), std::string::npos) << messages;
+}
+
 TEST(Loader, MissingEffectClassText)
 {
   CompositionC c;
@@ -321,7 +371,10 @@ TEST(Loader, EveryTruncationFailsCleanly)
   boundaries.push_back(writer.bytes().size());
   Bytes doc = writer.composition(c).bytes();
   for (size_t cut = 0; cut < doc.size(); ++cut) {
-    if (cut > DOCUMENT_SIGNATURE_LENGTH && std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end())
+    // One byte past a boundary is a whole document followed by one byte more, which an
+    // embedded block may carry.
+    if (cut > DOCUMENT_SIGNATURE_LENGTH && (std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end() ||
+                                            std::find(boundaries.begin(), boundaries.end(), cut - 1) != boundaries.end()))
       continue;
     std::unique_ptr<uint8_t[]> block(new uint8_t[cut + 1]);
     std::memcpy(block.get(), doc.data(), cut);

@@ -379,27 +379,51 @@ TEST(AnimController, TcbTangentsOfInnerKeys)
   EXPECT_NEAR(first_out, 0.5f * (3.0f * 10.0f - in), 1e-4);
 }
 
-TEST(AnimController, LoopMakesTheTangentsContinuousAcrossTheWrap)
+TEST(AnimController, LoopTangentsWrapTheNextNeighbourFirst)
 {
-  for (int count : {3, 4, 6}) {
-    AnimControllerC c(CTRL_KIND_FLOAT);
-    c.set_start_range(RANGE_LOOP);
-    c.set_end_range(RANGE_LOOP);
-    for (int i = 0; i < count - 1; ++i)
-      add(c, i * 100, static_cast<float>((i * 37) % 11), KEY_FLAG_SMOOTH);
-    add(c, (count - 1) * 100, 0.0f, KEY_FLAG_SMOOTH); // the last key closes the loop
-    float first_out, last_in;
-    tcb_key(c, 0)->get_out_tangent(&first_out);
-    tcb_key(c, count - 1)->get_in_tangent(&last_in);
-    EXPECT_NEAR(first_out, last_in, 1e-4) << count << " keys";
-    // Neighbours one segment apart on both sides: the plain Catmull-Rom tangent.
-    float expected = 0.5f * (tcb_key(c, 1)->value_at(0) - tcb_key(c, count - 2)->value_at(0));
-    EXPECT_NEAR(first_out, expected, 1e-4) << count << " keys";
-    // And the curve is smooth through the wrap point.
-    int end = (count - 1) * 100;
-    float before = c.get_float(end - 1), at = c.get_float(end), after = c.get_float(end + 1);
-    EXPECT_NEAR(at - before, after - at, 0.02f) << count << " keys";
-  }
+  // The stored form of a looping float controller (01 02 03 03) with four smooth keys.
+  // The first key's neighbours are key 2 and key 1: key 1 is moved a period ahead (it is
+  // not after key 2), then key 2 a period back (it is not before the first key), so
+  // a = -100, b = 0, c = 400: h = 250, fp = 0.4, fn = 1.6.
+  const float values[4] = {3.0f, 11.0f, 5.0f, 3.0f};
+  Bytes payload = settings(1, 2, 3, 3);
+  for (int i = 0; i < 4; ++i)
+    put_bytes(payload, chunk(0x2000, 1, tcb_record(i * 100, values[i], 4)));
+  AnimControllerC c(CTRL_KIND_FLOAT);
+  ASSERT_EQ(load_payload(&c, payload), 0);
+  ASSERT_EQ(c.get_key_count(), 4);
+  const float d = values[1] - values[2]; // d1 + d2 for both end keys
+  float in, out;
+  tcb_key(c, 0)->get_in_tangent(&in);
+  tcb_key(c, 0)->get_out_tangent(&out);
+  EXPECT_NEAR(out, 0.8f * d, 1e-5);
+  EXPECT_NEAR(in, 0.2f * d, 1e-5);
+  // The last key: only its next neighbour wraps (a = 200, b = 300, c = 400).
+  tcb_key(c, 3)->get_in_tangent(&in);
+  EXPECT_NEAR(in, 0.5f * d, 1e-5);
+  // The curve leaving the first key follows that tangent: Hermite at u = 0.25.
+  const float u = 0.25f;
+  const float h00 = 2 * u * u * u - 3 * u * u + 1, h01 = -2 * u * u * u + 3 * u * u;
+  const float h10 = u * u * u - 2 * u * u + u, h11 = u * u * u - u * u;
+  float next_in;
+  tcb_key(c, 1)->get_in_tangent(&next_in);
+  EXPECT_NEAR(c.get_float(25), h00 * values[0] + h01 * values[1] + h10 * 0.8f * d + h11 * next_in, 1e-4);
+
+  // Three keys: the first key's neighbours are both key 1 (a = -100, c = 300 with the
+  // period 200): h = 200, fp = 0.5, fn = 1.5. With bias 0.5 and d1 = -d2 = -10:
+  // out = (k3 - k4) d1 = fn B d1 and in = (k1 - k2) d1 = fp B d1.
+  AnimControllerC three(CTRL_KIND_FLOAT);
+  three.set_start_range(RANGE_LOOP);
+  three.set_end_range(RANGE_LOOP);
+  AnimTcbKeyC* first = add(three, 0, 0.0f, KEY_FLAG_SMOOTH);
+  add(three, 100, 10.0f, KEY_FLAG_SMOOTH);
+  add(three, 200, 4.0f, KEY_FLAG_SMOOTH);
+  first->set_bias(0.5f);
+  three.prepare();
+  first->get_out_tangent(&out);
+  EXPECT_NEAR(out, 1.5f * 0.5f * -10.0f, 1e-5);
+  first->get_in_tangent(&in);
+  EXPECT_NEAR(in, 0.5f * 0.5f * -10.0f, 1e-5);
 }
 
 TEST(AnimController, DamagedChunksGiveReadErrorsAndKeepMemorySafe)

@@ -312,6 +312,27 @@ TEST(ChunkStream, CutAtAnInnerChunkBoundaryIsAReadError)
   EXPECT_EQ(r.open_chunk(), 5);
 }
 
+TEST(ChunkStream, MemoryBlockWithOneTrailingByteReadsAsComplete)
+{
+  // A padded or zero-terminated resource: the whole tree, then one byte more.
+  Bytes data = make_tree();
+  data.push_back(0);
+  ChunkReaderC r(nullptr);
+  ASSERT_EQ(open(r, data), 0);
+  ASSERT_EQ(r.open_chunk(), 0);
+  EXPECT_EQ(r.get_chunk_id(), 0x10u);
+  EXPECT_EQ(r.close_chunk(), 0);
+  ASSERT_EQ(r.open_chunk(), 0);
+  EXPECT_EQ(r.get_chunk_id(), 0x20u);
+  uint32_t value = 0;
+  EXPECT_EQ(r.read_u32(value), 0);
+  EXPECT_EQ(value, 0xdeadbeefu);
+  EXPECT_EQ(r.close_chunk(), 0);
+  // The last chunk ends one byte before the block does: that is the end of the data.
+  EXPECT_EQ(r.open_chunk(), 1);
+  EXPECT_EQ(r.get_error(), 1);
+}
+
 // The one loop of every loader: unknown chunks are skipped, every chunk is closed after its
 // body, the first field error ends the loop, the end of the children is success.
 TEST(ChunkStream, ChunkLoopHasOneRule)

@@ -6,8 +6,14 @@
 #include "WellKnownIds.h"
 
 #include <gtest/gtest.h>
+#include <link.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -110,6 +116,54 @@ TEST(ClassRegistry, NonLibraryIsSkippedAndOthersStillLoad)
   EXPECT_EQ(out.find("Loading plugin garbage.dat...\n"), 0u) << out;
   EXPECT_NE(out.find("Failed.\nLoading plugin valid.dat...\n"), std::string::npos) << out;
   EXPECT_EQ(registry.get_class_count(), 2);
+}
+
+TEST(ClassRegistry, ModulesCutShortAreSkipped)
+{
+  // A real module cut at many lengths: the loader must never map a segment past the end
+  // of the file (that kills the process with SIGBUS); the module is reported as failed.
+  const fs::path valid = fs::path(KV_TEST_MODULE_DIR) / "valid.dat";
+  std::vector<char> bytes(fs::file_size(valid));
+  FILE* in = std::fopen(valid.c_str(), "rb");
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+  std::fclose(in);
+  // Where the segments the loader maps end; past that only tables it does not map follow.
+  ElfW(Ehdr) header;
+  ASSERT_GE(bytes.size(), sizeof(header));
+  std::memcpy(&header, bytes.data(), sizeof(header));
+  size_t segments_end = 0;
+  for (int i = 0; i < header.e_phnum; ++i) {
+    ElfW(Phdr) segment;
+    std::memcpy(&segment, bytes.data() + header.e_phoff + i * sizeof(segment), sizeof(segment));
+    segments_end = std::max<size_t>(segments_end, segment.p_offset + segment.p_filesz);
+  }
+  ASSERT_GT(segments_end, 4096u);
+  std::vector<size_t> cuts = {0, 3, 16, 63, 64, 65, 200, 4095, 4096, 4097, 8448, segments_end - 1};
+  for (size_t i = 1; i < 48; ++i)
+    cuts.push_back(bytes.size() * i / 48);
+  for (size_t cut : cuts) {
+    if (cut >= bytes.size())
+      continue;
+    SCOPED_TRACE(cut);
+    TempDir dir;
+    const std::string path = dir.file("cut.dat");
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    if (cut > 0) {
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, cut, out), cut);
+    }
+    std::fclose(out);
+    ClassRegistryC registry;
+    CaptureStderr capture;
+    registry.load_plugins(dir.path().c_str());
+    const std::string text = capture.finish();
+    EXPECT_EQ(text.find("Loading plugin cut.dat...\n"), 0u) << text;
+    if (cut < segments_end) {
+      EXPECT_NE(text.find("Failed.\n"), std::string::npos) << text;
+      EXPECT_EQ(registry.get_class_count(), 0);
+    }
+  }
 }
 
 TEST(ClassRegistry, MissingDirectoryLoadsNothing)

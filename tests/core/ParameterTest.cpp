@@ -466,3 +466,41 @@ TEST(Parameter, StoredFlagsDecideClampingAfterLoad)
   EXPECT_EQ(p.get_max(), 1.0f);
   EXPECT_EQ(p.get_value(0), 5.0f);
 }
+
+TEST(Parameter, FileTimeFollowsOneRuleForStaticValuesAndKeys)
+{
+  // The static value and a key with the same offset and scale give the same file time:
+  // (t + offset) x scale in single precision, truncated. 0.7 x 10 is 7 there (in double
+  // precision the float 0.7 makes it 6.99999...).
+  FileParameterC fixed;
+  fixed.set_time_scale(0, 0.7f);
+  int file_time = -1;
+  fixed.get_file_and_time(10, nullptr, &file_time);
+  EXPECT_EQ(file_time, 7);
+
+  uint32_t state = 99;
+  auto next = [&state]() {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFF);
+  };
+  int differences = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const int t = next() % 20000 - 1000;
+    const int offset = next() % 2000 - 1000;
+    const float scale = static_cast<float>(next() % 3000) / 1000.0f;
+    FileParameterC p;
+    p.set_time_offset(0, offset);
+    p.set_time_scale(0, scale);
+    int from_static = 0;
+    p.get_file_and_time(t, nullptr, &from_static);
+    AnimControllerC keyed(CTRL_KIND_FILE);
+    AnimFileKeyC* key = static_cast<AnimFileKeyC*>(keyed.add_key(0));
+    key->set_time_offset(offset);
+    key->set_time_scale(scale);
+    int from_key = 0;
+    keyed.get_file_value(t, nullptr, &from_key);
+    if (from_static != from_key)
+      ++differences;
+  }
+  EXPECT_EQ(differences, 0);
+}

@@ -28,6 +28,20 @@ TEST(TimeBase, ZeroTempoStaysFinite)
   EXPECT_DOUBLE_EQ(tb.convert_from_ticks(100, 1000), 0.0);
 }
 
+TEST(TimeBase, PlayerTicksMultiplyInTheStoredOrder)
+{
+  // ms x divisions x tempo x 4.266666666666667 x 0.001, left to right. Multiplying the
+  // rate out first lands a hair under the whole tick in these cases and drops a tick.
+  struct Case {
+    int ms, bpm, divisions;
+    long long ticks;
+  } cases[] = {
+      {1000, 120, 4, 2048}, {13125, 62, 1, 3472}, {3125, 97, 3, 3880}, {13125, 65, 4, 14560}, {4375, 69, 3, 3864},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TimeBaseC::ticks_from_ms(c.ms, c.bpm, c.divisions), c.ticks) << c.ms << " ms at " << c.bpm;
+}
+
 TEST(TimeBase, OneTickRateForTheTimeBaseAndTheMusicClock)
 {
   const int tempos[][2] = {{120, 4}, {128, 4}, {97, 3}, {133, 7}, {1, 1}};

@@ -1,7 +1,7 @@
 // The shipped document as the build makes it: the player's own loader reads it with no
 // error text, its timing follows the music's structure, it uses every built-in effect
-// class and every kind of image transparency, and kvtool renders it offscreen into
-// frames that show what the description puts there.
+// class, every kind of image transparency and both ways of showing a nested scene, and
+// kvtool renders it offscreen into frames that show what the description puts there.
 #include <gtest/gtest.h>
 
 #include "ActiveSpanC.h"
@@ -131,7 +131,7 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
     for (int e = 0; e < layer->get_effect_count(); ++e)
       classes.insert(layer->get_effect(e)->get_class_name());
   }
-  EXPECT_EQ(classes, (std::set<std::string>{"X-Image", "RotoSphere", "RotoBox", "KEO Player"}));
+  EXPECT_EQ(classes, (std::set<std::string>{"X-Image", "RotoSphere", "RotoBox", "Scene Effect", "KEO Player"}));
 
   ImportListC* imports = player.get_import_list();
   ASSERT_NE(imports, nullptr);
@@ -141,8 +141,10 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
     ImportableBaseC* importable = imports->get_handle(i)->get_importable();
     if (!importable)
       continue; // a folder
-    ClassIdentC id = importable->get_class_id();
     importers.insert(importable->get_class_name());
+    ClassIdentC id = importable->get_class_id();
+    if (id == CID_SCENE_IMPORT || id == CID_SCENE_TO_IMAGE)
+      continue;
     if (id == KEO_SCENE_IMPORT) {
       EXPECT_STREQ(importable->get_info(), "7 nodes, 7 meshes, 1 cameras, 4 materials, 2 lights");
       continue;
@@ -153,7 +155,7 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
     const int mode = texture->get_transparency_mode();
     modes.insert(mode >= TRANSPARENCY_BLEND1 ? TRANSPARENCY_BLEND1 : mode);
   }
-  EXPECT_EQ(importers.size(), 3u) << "PNG, JPG and the 3D scene";
+  EXPECT_EQ(importers, (std::set<std::string>{"PNG Image", "JPG Image", "Scene", "Scene to Image", "KEO 3D Scene"}));
   EXPECT_TRUE(modes.count(TRANSPARENCY_ALPHA));
   EXPECT_TRUE(modes.count(TRANSPARENCY_STENCIL));
   EXPECT_TRUE(modes.count(TRANSPARENCY_BLEND1));
@@ -243,7 +245,8 @@ bool read_png_frame(const std::string& path, Frame& frame)
 }
 
 // Renders one frame of the shipped document at `time` with kvtool into `folder`.
-bool render_frame(const std::string& folder, const std::string& time, Frame& frame, std::string& output)
+bool render_frame(const std::string& folder, const std::string& time, Frame& frame, std::string& output,
+                  const std::string& size = "640x480")
 {
   // One frame a second from `time` to half a beat later: exactly one frame, at `time`.
   const std::string until = time.substr(0, time.size() - 1) + ".5b";
@@ -251,7 +254,7 @@ bool render_frame(const std::string& folder, const std::string& time, Frame& fra
   // A whole drawing program: in sanitizer builds its exit-time leak check trips over Mesa's
   // threads, so only memory errors are checked here (kvtool's own tests check its leaks).
   const std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 '") + KV_KVTOOL + "' render '" + SHOW_DIR + "/show.dmo' -o '" + folder +
-                              "' --fps 1 --from " + time + " --to " + until + " > '" + log + "' 2>&1";
+                              "' --fps 1 --size " + size + " --from " + time + " --to " + until + " > '" + log + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream text(log);
   std::stringstream buffer;
@@ -301,6 +304,19 @@ TEST(ShippedShowFrames, DrawWhatTheDescriptionPlaces)
        0.01},
       {"72b", "no stencil key", 0.0, 0.0, 1.0, 1.0, [](int r, int g, int b) { return r > 230 && g < 30 && b > 230; },
        -1.0},
+      // From the drop on the box's faces show the screen scene ("Scene to Image"): its
+      // panel tinted deep blue, where the plain panel is slate grey.
+      {"72b", "screen scene on the box", 0.29, 0.01, 0.57, 0.40,
+       [](int r, int g, int b) { return b > 40 && b > r + 28 && b > g + 25 && r < 40 && g < 40; }, 0.3},
+      // The flashback window ("Scene Effect") during the credits: the small title and the
+      // light blue subtitle over the nested scene's dark sky, upper left.
+      {"104b", "flashback title", 0.19, 0.74, 0.45, 0.82, [](int r, int g, int b) { return r > 180 && g > 120 && b < 120; },
+       0.15},
+      {"104b", "flashback subtitle", 0.22, 0.67, 0.41, 0.71,
+       [](int r, int g, int b) { return b > 180 && g > 130 && r < 170 && b > r + 40; }, 0.03},
+      // Flying in, the window is cut at the layout's left edge: only a strip of it shows.
+      {"98b", "window at the left edge", 0.0, 0.6, 0.0625, 0.92,
+       [](int r, int g, int b) { return b > 40 && b > r + 28 && b > g + 25 && r < 40 && g < 40; }, 0.05},
       // The 3D scene's window while the music builds: a dark screen with cyan lines.
       {"40b", "3D window screen", 0.62, 0.1, 0.95, 0.35,
        [](int r, int g, int b) { return r < 15 && g < 25 && b > 20 && b < 45; }, 0.5},
@@ -325,5 +341,34 @@ TEST(ShippedShowFrames, DrawWhatTheDescriptionPlaces)
       EXPECT_EQ(found, 0.0);
     else
       EXPECT_GE(found, c.at_least);
+  }
+}
+
+TEST(ShippedShowFrames, WideWindowMarginsHoldOnlyTheBackground)
+{
+  // 854 x 480 (16:9): the 640 x 480 layout is centred with 107 pixels of margin on each
+  // side, which must show the composition's clear colour (0.01, 0.01, 0.04) and nothing else.
+  // At 98b and 126b the flashback window (a nested scene) crosses the layout's edge.
+  TempDir temp;
+  for (const char* time : {"8b", "24b", "40b", "56b", "72b", "96b", "98b", "120b", "126b", "140b"}) {
+    SCOPED_TRACE(time);
+    const std::string folder = temp.path() + "/" + time;
+    std::filesystem::create_directories(folder);
+    Frame frame;
+    std::string output;
+    ASSERT_TRUE(render_frame(folder, time, frame, output, "854x480")) << output;
+    ASSERT_EQ(frame.width, 854);
+    ASSERT_EQ(frame.height, 480);
+    int drawn = 0;
+    for (int y = 0; y < frame.height; ++y) {
+      for (int x = 0; x < frame.width; ++x) {
+        if (x >= 106 && x < 748)
+          continue;
+        const uint8_t* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+        if (p[0] > 8 || p[1] > 8 || p[2] > 16)
+          ++drawn;
+      }
+    }
+    EXPECT_EQ(drawn, 0) << "pixels drawn into the margins";
   }
 }

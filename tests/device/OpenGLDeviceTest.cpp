@@ -91,6 +91,17 @@ TEST(OpenGLDevice, TitleCarriesTheDeviceCounter)
   device->release();
 }
 
+TEST(OpenGLDevice, WindowedWindowIsPlacedAtTheOrigin)
+{
+  OpenGLDeviceC* device = make_device(320, 240);
+  ASSERT_NE(device, nullptr);
+  int x = -1, y = -1;
+  SDL_GetWindowPosition(static_cast<SDL_Window*>(device->get_hwnd()), &x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  device->release();
+}
+
 TEST(OpenGLDevice, BadArgumentsCreateNoWindow)
 {
   use_offscreen_video();

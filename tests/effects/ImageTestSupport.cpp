@@ -240,7 +240,9 @@ int load_object(DataObjectC& object, const Bytes& document)
   result = reader.open_chunk();
   if (result != 0)
     return result;
-  return object.load(&reader);
+  result = object.load(&reader);
+  // An importer answers 1 when its chunks ended normally; for these tests that is success.
+  return result == 1 ? 0 : result;
 }
 
 Bytes importer_document(const std::string& name, const Bytes& settings, const Bytes& file_data)

@@ -247,6 +247,15 @@ TEST(Importers, InformationStrings)
   gray.color_type = 0;
   gray.rows.assign(64, 0x77);
   const Bytes gray_file = without_signature(encode_png(gray));
+  gray.trns = {0, 0x77};
+  const Bytes gray_trns_file = without_signature(encode_png(gray));
+  PngSpec rgb;
+  rgb.width = 8;
+  rgb.height = 8;
+  rgb.color_type = 2;
+  rgb.rows.assign(64 * 3, 0x30);
+  rgb.trns = {0, 0x30, 0, 0x30, 0, 0x30};
+  const Bytes rgb_trns_file = without_signature(encode_png(rgb));
   PngSpec pal;
   pal.width = 5;
   pal.height = 3;
@@ -276,8 +285,16 @@ TEST(Importers, InformationStrings)
        "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 48.00KB | 128x128 M:1 T:BLEND3"},
       {"JPEG mipmaps", false, jpg_settings(-1, -1), &jpg256x64,
        "RGB 256x64x24 | " + kilobytes(static_cast<double>(jpg256x64.size())) + "KB | 64.00KB | 256x64 M:7 T:SOLID"},
+      // Any mipmap mode other than 0 counts the levels, also a stored odd value.
       {"JPEG with values out of range", false, jpg_settings(5, 42), &jpg100,
-       "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 48.00KB | 128x128 M:1 T:?"},
+       "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 64.00KB | 128x128 M:8 T:?"},
+      {"JPEG mipmap mode 1", false, jpg_settings(1, -1), &jpg100,
+       "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 64.00KB | 128x128 M:8 T:SOLID"},
+      // A transparency chunk gives gray and RGB files no alpha channel.
+      {"gray with tRNS", true, png_settings(0, -2), &gray_trns_file,
+       "GRAY 8x8x8 | " + kilobytes(static_cast<double>(gray_trns_file.size())) + "KB | 0.06KB | 8x8 M:1 T:ALPHA"},
+      {"RGB with tRNS", true, png_settings(0, -2), &rgb_trns_file,
+       "RGB 8x8x24 | " + kilobytes(static_cast<double>(rgb_trns_file.size())) + "KB | 0.19KB | 8x8 M:1 T:ALPHA"},
       {"JPEG alpha function", false, jpg_settings(-2, -3), &jpg100,
        "RGB 100x100x24 | " + kilobytes(static_cast<double>(jpg100.size())) + "KB | 64.00KB | 128x128 M:8 T:"},
   };
@@ -317,7 +334,7 @@ TEST(Importers, DamagedInputFailsWithSixAndShowsTheError)
       {"PNG with a broken CRC", true, png_crc},
       {"PNG with absurd dimensions", true, huge_png},
       {"PNG with its signature stored", true, encode_png_rgb(4, 4, pattern_rgb(4, 4), false)},
-      {"JPEG cut in the scan", false, Bytes(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() * 3 / 4))},
+      {"JPEG cut in its headers", false, Bytes(jpg.begin(), jpg.begin() + 100)},
       {"JPEG garbage", false, garbage},
       {"JPEG holding a PNG", false, png},
       {"empty PNG", true, Bytes()},
@@ -335,6 +352,18 @@ TEST(Importers, DamagedInputFailsWithSixAndShowsTheError)
     // Not loaded: saving writes no file-data chunk.
     EXPECT_TRUE(importer_chunk_payload(save_object(importer), 0x3000).empty()) << c.what;
   }
+}
+
+TEST(Importers, JpegCutInTheScanLoadsWhatItHolds)
+{
+  // libjpeg finishes a file that stops early; the picture shows as far as the data goes.
+  const Bytes jpg = encode_jpeg(64, 64, pattern_rgb(64, 64));
+  JpgImportC importer;
+  EXPECT_EQ(load_object(importer, importer_document("cut", jpg_settings(0, -1),
+                                                    Bytes(jpg.begin(), jpg.begin() + static_cast<long>(jpg.size() * 3 / 4)))),
+            0);
+  EXPECT_TRUE(importer.is_loaded());
+  EXPECT_NE(std::string(importer.get_info()).find("RGB 64x64x24"), std::string::npos) << importer.get_info();
 }
 
 TEST(Importers, RandomlyDamagedFilesLoadOrFailCleanly)
@@ -483,3 +512,18 @@ TEST(Importers, EqualsComparesClassAndFileName)
 }
 
 } // namespace
+
+TEST(Importers, LoadAnswersTheResultOfTheLastRead)
+{
+  // A whole importer answers what its last read answered: the end of its chunks (1).
+  const Bytes jpg = encode_jpeg(16, 16, pattern_rgb(16, 16));
+  const Bytes document = importer_document("x", jpg_settings(0, -1), jpg);
+  ChunkReaderC reader(nullptr);
+  ASSERT_EQ(reader.open_memory(document.data(), static_cast<int>(document.size()), DOCUMENT_SIGNATURE,
+                               DOCUMENT_SIGNATURE_LENGTH),
+            0);
+  ASSERT_EQ(reader.open_chunk(), 0);
+  JpgImportC importer;
+  EXPECT_EQ(importer.load(&reader), 1);
+  EXPECT_TRUE(importer.is_loaded());
+}

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -59,15 +63,12 @@ TEST(JpegDecode, OddSizesKeepTheirSize)
 TEST(JpegDecode, DamagedStreamsFail)
 {
   const Bytes good = encode_jpeg(64, 64, pattern_rgb(64, 64));
-  const Bytes progressive = encode_jpeg(64, 64, pattern_rgb(64, 64), 90, true);
   Owned check;
   ASSERT_TRUE(decode(good, check.image));
 
   std::vector<std::pair<const char*, Bytes>> bad;
   bad.push_back({"two bytes", Bytes(good.begin(), good.begin() + 2)});
   bad.push_back({"cut in the headers", Bytes(good.begin(), good.begin() + 100)});
-  bad.push_back({"cut in the middle of the scan", Bytes(good.begin(), good.begin() + static_cast<long>(good.size() * 2 / 3))});
-  bad.push_back({"progressive cut in a scan", Bytes(progressive.begin(), progressive.begin() + static_cast<long>(progressive.size() / 2))});
   Bytes garbage(2000);
   for (size_t i = 0; i < garbage.size(); ++i)
     garbage[i] = static_cast<uint8_t>(i * 29 + 3);
@@ -79,6 +80,81 @@ TEST(JpegDecode, DamagedStreamsFail)
     EXPECT_FALSE(decode(c.second, o.image)) << c.first;
     EXPECT_EQ(o.image.data, nullptr) << c.first;
   }
+}
+
+TEST(JpegDecode, FilesCutInsideTheScanShowWhatTheyHold)
+{
+  // libjpeg is handed an end marker where the data stops and finishes the picture; the
+  // rows the file holds decode as in the whole file.
+  const Bytes rgb = pattern_rgb(64, 64);
+  for (bool progressive : {false, true}) {
+    const Bytes good = encode_jpeg(64, 64, rgb, 90, progressive);
+    Owned whole;
+    ASSERT_TRUE(decode(good, whole.image));
+    const size_t keep = progressive ? good.size() * 3 / 4 : good.size() * 2 / 3;
+    const Bytes cut(good.begin(), good.begin() + static_cast<long>(keep));
+    Owned part;
+    ASSERT_TRUE(decode(cut, part.image)) << progressive;
+    ASSERT_EQ(part.image.width, 64);
+    ASSERT_EQ(part.image.height, 64);
+    // The top eight rows (the last in memory) were complete in the file.
+    const size_t row = 64 * 3;
+    int worst = 0;
+    for (size_t i = 56 * row; i < 64 * row; ++i)
+      worst = std::max(worst, std::abs(part.image.data[i] - whole.image.data[i]));
+    EXPECT_LE(worst, progressive ? 40 : 0) << progressive;
+  }
+}
+
+// A constant-colour progressive 4:4:4 JPEG of any size, written row by row.
+Bytes flat_progressive_jpeg(int width, int height)
+{
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 90, TRUE);
+  for (int i = 0; i < 3; ++i)
+    cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+  jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  Bytes line(static_cast<size_t>(width) * 3);
+  for (size_t i = 0; i < line.size(); i += 3) {
+    line[i] = 200;
+    line[i + 1] = 100;
+    line[i + 2] = 50;
+  }
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = line.data();
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  Bytes out(buffer, buffer + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
+  return out;
+}
+
+TEST(JpegDecode, LargeProgressiveImageWithinThePixelLimitDecodes)
+{
+  // 10000 x 10000 progressive 4:4:4 keeps 600 MB of coefficients while decoding.
+  const Bytes file = flat_progressive_jpeg(10000, 10000);
+  Owned o;
+  ASSERT_TRUE(decode(file, o.image));
+  EXPECT_EQ(o.image.width, 10000);
+  EXPECT_EQ(o.image.height, 10000);
+  const uint8_t* middle = o.image.data + (static_cast<size_t>(5000) * 10000 + 5000) * 3;
+  EXPECT_NEAR(middle[0], 200, 3);
+  EXPECT_NEAR(middle[1], 100, 3);
+  EXPECT_NEAR(middle[2], 50, 3);
 }
 
 TEST(JpegDecode, MissingEndMarkerAfterTheLastRowIsAccepted)

@@ -159,6 +159,12 @@ TEST(PngDecode, TransparencyChunkBecomesAlphaOnlyInAlphaMode)
   ASSERT_TRUE(decode(file, s.result, 3));
   EXPECT_EQ(s.result.decoded_bytes_per_pixel, 3);
 
+}
+
+TEST(PngDecode, TransparencyChunkOfGrayAndRgbFilesIsNotExpanded)
+{
+  // ALPHA uses the alpha channel the file decodes with; gray and RGB files have none,
+  // whatever their transparency chunk says.
   PngSpec gray;
   gray.width = 2;
   gray.color_type = 0;
@@ -166,9 +172,23 @@ TEST(PngDecode, TransparencyChunkBecomesAlphaOnlyInAlphaMode)
   gray.trns = {0, 7};
   Owned g;
   ASSERT_TRUE(decode(encode_png(gray), g.result, -2));
-  EXPECT_EQ(g.result.color_type, 4);
-  EXPECT_EQ(pixel(g.result, 0, 0)[3], 0);
-  EXPECT_EQ(pixel(g.result, 1, 0)[3], 255);
+  EXPECT_EQ(g.result.color_type, 0);
+  EXPECT_EQ(g.result.decoded_bytes_per_pixel, 3);
+  EXPECT_EQ(g.result.image.alpha_bits, 0);
+  EXPECT_EQ(pixel(g.result, 0, 0)[0], 7);
+  EXPECT_EQ(pixel(g.result, 1, 0)[2], 8);
+
+  PngSpec rgb;
+  rgb.width = 2;
+  rgb.color_type = 2;
+  rgb.rows = {1, 2, 3, 4, 5, 6};
+  rgb.trns = {0, 1, 0, 2, 0, 3};
+  Owned r;
+  ASSERT_TRUE(decode(encode_png(rgb), r.result, -2));
+  EXPECT_EQ(r.result.color_type, 2);
+  EXPECT_EQ(r.result.decoded_bytes_per_pixel, 3);
+  EXPECT_EQ(r.result.image.components, 3);
+  EXPECT_EQ(pixel(r.result, 1, 0)[0], 4);
 }
 
 TEST(PngDecode, GammaCorrection)

@@ -8,13 +8,16 @@
 #include "FloatParameterC.h"
 #include "ImportHandleC.h"
 #include "IntParameterC.h"
+#include "PngImportC.h"
 #include "RenderGizmoC.h"
 #include "RotoBoxEffectC.h"
 #include "RotoSphereEffectC.h"
+#include "TempDir.h"
 #include "WellKnownIds.h"
 
 #include <GL/gl.h>
 #include <cmath>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -305,6 +308,48 @@ TEST_F(RotoGL, LinesModeDrawsWithoutTexture)
   EXPECT_EQ(image.last_flags, 0) << "lines: no texture";
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RotoGL, UniformTextureShowsNoSeam)
+{
+  // A sphere textured with one grey (224) everywhere: at any turn every pixel it covers is
+  // that grey. Clamping that blended in the border colour left a dark line (about 112)
+  // along the texture's edges, the meridian where it wraps and at the poles.
+  TempDir dir;
+  const std::string path = dir.file("grey.png");
+  FxBytes grey(16 * 16 * 4, 224);
+  for (size_t i = 3; i < grey.size(); i += 4)
+    grey[i] = 255;
+  ASSERT_TRUE(write_png_rgba(path, 16, 16, grey));
+  PngImportC png;
+  ASSERT_TRUE(png.load_file(path.c_str(), nullptr));
+  ImportHandleC handle;
+  handle.set_importable(&png);
+  RotoSphereEffectC sphere;
+  sphere.set_default_file(0, &handle);
+  set_int(sphere.get_gizmo(3), RotoSphereEffectC::SLICES, 24);
+  set_int(sphere.get_gizmo(3), RotoSphereEffectC::STACKS, 24);
+  set_int(sphere.get_gizmo(2), RenderGizmoC::CULL_FACE, 0);
+  for (int time = 0; time < 65536; time += 4096) {
+    SCOPED_TRACE(time);
+    draw(sphere, time);
+    glFinish();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> rgb(static_cast<size_t>(viewport[2]) * viewport[3] * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    int covered = 0, dark = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+      if (rgb[i] == 0)
+        continue; // the black clear colour around the sphere
+      ++covered;
+      if (rgb[i] < 214)
+        ++dark;
+    }
+    EXPECT_GT(covered, 1000);
+    EXPECT_EQ(dark, 0);
+  }
 }
 
 TEST(RotoEffects, SaveLoadAndCopy)

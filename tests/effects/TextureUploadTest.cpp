@@ -149,8 +149,8 @@ TEST_F(TextureUpload, FlagsChooseFiltersAndWrapping)
   struct Case {
     int flags;
     GLint filter, wrap;
-  } cases[] = {{0, GL_NEAREST, GL_REPEAT}, {0x30, GL_LINEAR, GL_CLAMP}, {0x20, GL_LINEAR, GL_REPEAT},
-               {0x10, GL_NEAREST, GL_CLAMP}, {0x0F, GL_NEAREST, GL_REPEAT}};
+  } cases[] = {{0, GL_NEAREST, GL_REPEAT}, {0x30, GL_LINEAR, GL_CLAMP_TO_EDGE}, {0x20, GL_LINEAR, GL_REPEAT},
+               {0x10, GL_NEAREST, GL_CLAMP_TO_EDGE}, {0x0F, GL_NEAREST, GL_REPEAT}};
   for (const Case& c : cases) {
     png.bind_texture(s_device, c.flags);
     ASSERT_NE(png.get_texture_name(), 0u);

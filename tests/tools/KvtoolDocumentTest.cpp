@@ -14,6 +14,8 @@
 #include "ImportListC.h"
 #include "ImportableBaseC.h"
 #include "LayerTrackC.h"
+#include "SceneImportC.h"
+#include "SceneToImageImportC.h"
 #include "ShowDocumentC.h"
 #include "ShowFixtures.h"
 #include "StoredPayload.h"
@@ -278,11 +280,9 @@ TEST(KvtoolDocument, BuiltinEffectsRoundTripWhenRegistered)
 TEST(KvtoolDocument, NestedScenesRoundTripThroughTheirStoredForm)
 {
   auto session = make_session();
-  // The program's own nested-scene classes take precedence when they exist.
-  if (!find_class_by_name(session->get_registry(), "Scene"))
-    session->get_registry().register_class(&test_scene_desc());
-  if (!find_class_by_name(session->get_registry(), "Scene to Image"))
-    session->get_registry().register_class(&test_scene_to_image_desc());
+  // The player registers the nested-scene classes; kvtool uses them as they are.
+  ASSERT_NE(nullptr, find_class_by_name(session->get_registry(), "Scene"));
+  ASSERT_NE(nullptr, find_class_by_name(session->get_registry(), "Scene to Image"));
   TempDir dir;
   ASSERT_TRUE(write_solid_png(dir.file("red.png"), 4, 4, 255, 0, 0));
   write_text_file(dir.file("show.json"), R"({
@@ -310,18 +310,15 @@ TEST(KvtoolDocument, NestedScenesRoundTripThroughTheirStoredForm)
   ASSERT_EQ(CID_SCENE_TO_IMAGE, imports->get_handle(2)->get_importable()->get_class_id());
   EXPECT_STREQ("Inner", imports->get_handle(1)->get_importable()->get_filename());
   EXPECT_STREQ("inner raster", imports->get_handle(2)->get_importable()->get_filename());
-  if (session->get_registry().find_class(CID_SCENE_IMPORT) == &test_scene_desc()) {
-    CompositionC* inner = static_cast<TestSceneImportC*>(imports->get_handle(1)->get_importable())->m_composition;
-    EXPECT_EQ(90, inner->get_beats_per_minute());
-    EXPECT_EQ(8, inner->get_time_setting_a());
-    ASSERT_EQ(1, inner->get_layer_count());
-    ASSERT_EQ(1, inner->get_layer(0)->get_effect_count());
-    AllKindsEffectC* nested = static_cast<AllKindsEffectC*>(inner->get_layer(0)->get_effect(0));
-    EXPECT_EQ(imports->get_handle(0), static_cast<FileParameterC*>(nested->parameter(0, 6))->get_file(0));
-  }
-  if (session->get_registry().find_class(CID_SCENE_TO_IMAGE) == &test_scene_to_image_desc()) {
-    EXPECT_EQ(imports->get_handle(1), static_cast<TestSceneToImageC*>(imports->get_handle(2)->get_importable())->m_source);
-  }
+  CompositionC* inner = static_cast<SceneImportC*>(imports->get_handle(1)->get_importable())->get_composition();
+  ASSERT_NE(nullptr, inner);
+  EXPECT_EQ(90, inner->get_beats_per_minute());
+  EXPECT_EQ(8, inner->get_time_setting_a());
+  ASSERT_EQ(1, inner->get_layer_count());
+  ASSERT_EQ(1, inner->get_layer(0)->get_effect_count());
+  AllKindsEffectC* nested = static_cast<AllKindsEffectC*>(inner->get_layer(0)->get_effect(0));
+  EXPECT_EQ(imports->get_handle(0), static_cast<FileParameterC*>(nested->parameter(0, 6))->get_file(0));
+  EXPECT_EQ(imports->get_handle(1), static_cast<SceneToImageImportC*>(imports->get_handle(2)->get_importable())->get_source());
   AllKindsEffectC* outer = static_cast<AllKindsEffectC*>(player.get_composition()->get_layer(0)->get_effect(0));
   EXPECT_EQ(imports->get_handle(2), static_cast<FileParameterC*>(outer->parameter(0, 6))->get_file(0));
 

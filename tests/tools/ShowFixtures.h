@@ -3,10 +3,8 @@
 // libpng through kvtool's own frame writer, and an effect class with one parameter of
 // every kind.
 #include "ActiveSpanC.h"
-#include "ChunkLoop.h"
 #include "ChunkWriterC.h"
 #include "ColorParameterC.h"
-#include "CompositionC.h"
 #include "EffectBaseC.h"
 #include "EffectHelpers.h"
 #include "FileParameterC.h"
@@ -104,119 +102,6 @@ private:
 inline TestDescC<AllKindsEffectC>& all_kinds_desc()
 {
   static TestDescC<AllKindsEffectC> desc(CLASS_TYPE_EFFECT, CID_ALL_KINDS_EFFECT, SC_EFFECT, "All Kinds");
-  return desc;
-}
-
-// Stand-ins for the nested-scene importers, storing what those classes store: "Scene" a
-// composition in chunk 0x1000; "Scene to Image" a name and the source's entry number.
-class TestSceneImportC : public ImportableBaseC {
-public:
-  TestSceneImportC() : m_composition(new CompositionC(true)) {}
-  explicit TestSceneImportC(DataObjectC* source) : ImportableBaseC(source), m_composition(new CompositionC(true)) {}
-  ~TestSceneImportC() override { release_object(m_composition); }
-  ObjectRootC* create() override { return new TestSceneImportC(); }
-  DataObjectC* create(DataObjectC* source) override { return new TestSceneImportC(source); }
-  int copy(DataObjectC* other) override { return m_composition->copy(static_cast<TestSceneImportC*>(other)->m_composition); }
-  int restore(DataObjectC* other) override { return copy(other); }
-  int save(ChunkWriterC* w) override
-  {
-    w->begin_chunk(0x1000, 1);
-    m_composition->save(w);
-    w->end_chunk();
-    return w->get_error();
-  }
-  int load(ChunkReaderC* r) override
-  {
-    return for_each_chunk(r, [&](uint32_t id, uint32_t version) -> int {
-      return id == 0x1000 && version == 1 ? m_composition->load(r) : READ_OK;
-    });
-  }
-  const char* get_filename() override { return m_composition->get_name(); }
-  bool create_empty(ImportContextC*) override
-  {
-    m_composition->set_name("Scene");
-    return true;
-  }
-  bool can_create_empty() override { return true; }
-  int initialize(int, DeviceSetC*, TimeBaseC*) override { return 0; }
-  SuperClassIdent get_super_class_id() override { return SC_IMPORT; }
-  ClassIdentC get_class_id() override { return CID_SCENE_IMPORT; }
-  const char* get_class_name() override { return "Scene"; }
-  const char* get_info() override { return "scene"; }
-  int eval_state(int, DeviceSetC*, TimeBaseC*) override { return 0; }
-  int get_duration(TimeBaseC*) override { return m_composition->get_end_time(); }
-  float get_start_label(TimeBaseC*) override { return 0.0f; }
-  float get_end_label(TimeBaseC*) override { return 0.0f; }
-  ClassIdentC get_default_effect() override { return CID_SCENE_EFFECT; }
-
-  CompositionC* m_composition;
-};
-
-class TestSceneToImageC : public ImportableBaseC {
-public:
-  TestSceneToImageC() {}
-  explicit TestSceneToImageC(DataObjectC* source) : ImportableBaseC(source) {}
-  ObjectRootC* create() override { return new TestSceneToImageC(); }
-  DataObjectC* create(DataObjectC* source) override { return new TestSceneToImageC(source); }
-  int copy(DataObjectC* other) override
-  {
-    m_name = static_cast<TestSceneToImageC*>(other)->m_name;
-    m_source = static_cast<TestSceneToImageC*>(other)->m_source;
-    return 0;
-  }
-  int restore(DataObjectC* other) override { return copy(other); }
-  int save(ChunkWriterC* w) override
-  {
-    w->begin_chunk(0x1000, 1);
-    w->write_string(m_name, 255);
-    w->write_i32(m_source ? m_source->get_id() : -1);
-    w->end_chunk();
-    return w->get_error();
-  }
-  int load(ChunkReaderC* r) override
-  {
-    return for_each_chunk(r, [&](uint32_t id, uint32_t version) -> int {
-      if (id != 0x1000 || version != 1)
-        return READ_OK;
-      int32_t source = -1;
-      r->read_string(m_name);
-      const int field = r->read_i32(source);
-      if (field == READ_OK && source != -1)
-        r->add_file_patch(&m_source, source);
-      return field;
-    });
-  }
-  const char* get_filename() override { return m_name.c_str(); }
-  bool create_empty(ImportContextC*) override
-  {
-    m_name = "Scene to Image";
-    return true;
-  }
-  bool can_create_empty() override { return true; }
-  int initialize(int, DeviceSetC*, TimeBaseC*) override { return 0; }
-  SuperClassIdent get_super_class_id() override { return SC_IMAGE; }
-  ClassIdentC get_class_id() override { return CID_SCENE_TO_IMAGE; }
-  const char* get_class_name() override { return "Scene to Image"; }
-  const char* get_info() override { return "raster"; }
-  int eval_state(int, DeviceSetC*, TimeBaseC*) override { return 0; }
-  int get_duration(TimeBaseC*) override { return 0; }
-  float get_start_label(TimeBaseC*) override { return 0.0f; }
-  float get_end_label(TimeBaseC*) override { return 0.0f; }
-  ClassIdentC get_default_effect() override { return ClassIdentC(0, 100); }
-
-  std::string m_name;
-  ImportHandleC* m_source = nullptr;
-};
-
-inline TestDescC<TestSceneImportC>& test_scene_desc()
-{
-  static TestDescC<TestSceneImportC> desc(CLASS_TYPE_SCENE_IMPORTER, CID_SCENE_IMPORT, SC_IMPORT, "Scene");
-  return desc;
-}
-
-inline TestDescC<TestSceneToImageC>& test_scene_to_image_desc()
-{
-  static TestDescC<TestSceneToImageC> desc(CLASS_TYPE_SCENE_TO_IMAGE, CID_SCENE_TO_IMAGE, SC_IMAGE, "Scene to Image");
   return desc;
 }
 

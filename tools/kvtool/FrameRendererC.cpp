@@ -53,6 +53,10 @@ void FrameRendererC::adopt_document()
   if (!composition || !m_device)
     return;
   set_layout_viewport(m_device, composition);
+  // The frame shows the layout as the player's window does: kept in its aspect ratio and
+  // centred, with margins where the frame's shape differs.
+  if (m_width > 0 && m_height > 0)
+    m_device->set_size(0, 0, m_width, m_height);
   m_time_base.reset(new TimeBaseC(composition->get_beats_per_minute(), composition->get_beat_divisions(),
                                   composition->get_time_setting_a()));
   m_device->activate();

@@ -1,5 +1,7 @@
 #include "PreviewPlayerC.h"
 
+#include "TimeBaseC.h"
+
 #include "CompositionC.h"
 #include "GraphicsDriverC.h"
 #include "ToolCommands.h"

@@ -141,22 +141,21 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
     ImportableBaseC* importable = imports->get_handle(i)->get_importable();
     if (!importable)
       continue; // a folder
-    ClassIdentC id = importable->get_class_id();
     importers.insert(importable->get_class_name());
+    ClassIdentC id = importable->get_class_id();
+    if (id == CID_SCENE_IMPORT || id == CID_SCENE_TO_IMAGE)
+      continue;
     if (id == KEO_SCENE_IMPORT) {
       EXPECT_STREQ(importable->get_info(), "7 nodes, 7 meshes, 1 cameras, 4 materials, 2 lights");
       continue;
     }
-    if (id == CID_SCENE_IMPORT || id == CID_SCENE_TO_IMAGE)
-      continue;
     ASSERT_TRUE(id == CID_PNG_IMPORT || id == CID_JPG_IMPORT) << imports->get_handle(i)->get_name();
     TextureImportC* texture = static_cast<TextureImportC*>(importable);
     EXPECT_GT(texture->get_width(), 0) << imports->get_handle(i)->get_name() << " decoded";
     const int mode = texture->get_transparency_mode();
     modes.insert(mode >= TRANSPARENCY_BLEND1 ? TRANSPARENCY_BLEND1 : mode);
   }
-  EXPECT_EQ(importers.size(), 5u) << "PNG, JPG, Scene, Scene to Image and the 3D scene";
-  EXPECT_TRUE(importers.count("Scene") && importers.count("Scene to Image"));
+  EXPECT_EQ(importers, (std::set<std::string>{"PNG Image", "JPG Image", "Scene", "Scene to Image", "KEO 3D Scene"}));
   EXPECT_TRUE(modes.count(TRANSPARENCY_ALPHA));
   EXPECT_TRUE(modes.count(TRANSPARENCY_STENCIL));
   EXPECT_TRUE(modes.count(TRANSPARENCY_BLEND1));

@@ -141,6 +141,12 @@ bool MusicStreamC::open(const void* data, int size, const char* file_name)
   return true;
 }
 
+bool MusicStreamC::open_decoder(const void* data, int size)
+{
+  close();
+  return data && size > 0 && open_memory(data, static_cast<size_t>(size));
+}
+
 bool MusicStreamC::open_file(const char* file_name)
 {
   std::vector<unsigned char> bytes;
@@ -257,21 +263,26 @@ bool MusicStreamC::open_device()
 
 void MusicStreamC::audio_callback(void* user_data, uint8_t* stream, int length)
 {
-  MusicStreamC* self = static_cast<MusicStreamC*>(user_data);
+  static_cast<MusicStreamC*>(user_data)->fill(stream, length);
+}
+
+int MusicStreamC::fill(uint8_t* stream, int length)
+{
   uint64_t counter = SDL_GetPerformanceCounter();
   size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
   size_t filled = 0;
-  while (filled < wanted) {
+  while (m_decoder && filled < wanted) {
     size_t done = 0;
-    int result = mpg123_read(self->m_decoder, stream + filled, wanted - filled, &done);
+    int result = mpg123_read(m_decoder, stream + filled, wanted - filled, &done);
     filled += done;
     if (result != MPG123_OK || done == 0)
       break;
   }
   // After the end of the music the device plays silence and the clock keeps running.
   std::memset(stream + filled, 0, wanted - filled);
-  self->m_frames_delivered += static_cast<long long>(wanted / BYTES_PER_FRAME);
-  self->m_callback_counter = counter;
+  m_frames_delivered += static_cast<long long>(wanted / BYTES_PER_FRAME);
+  m_callback_counter = counter;
+  return static_cast<int>(filled);
 }
 
 void MusicStreamC::start(int, int)
@@ -405,9 +416,9 @@ void MusicStreamC::close_stream()
 
 void MusicStreamC::close()
 {
+  close_stream();
   if (!m_initialised)
     return;
-  close_stream();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   m_initialised = false;
 }

@@ -39,6 +39,10 @@ public:
   // and size is positive, otherwise the named file (then its bare name in the current
   // directory). No data and no name is a success without a stream.
   bool open(const void* data, int size, const char* file_name);
+  // Opens a memory block for decoding only, without the audio system or a device: fill()
+  // then hands out its frames and time() is the fallback clock. False when the block holds
+  // no stream open() would accept.
+  bool open_decoder(const void* data, int size);
   // Plays the stream from its start, or starts the fallback clock at this moment. The tempo
   // is the composition's; both clocks count milliseconds from 0, whatever it is.
   void start(int beats_per_minute, int beat_divisions);
@@ -69,6 +73,10 @@ public:
   // of the music included), and the latency estimate subtracted from it.
   long long get_frames_delivered();
   int get_latency_frames() const { return m_latency_frames; }
+  // Fills a buffer of `length` bytes with the next decoded frames, silence after the end,
+  // and answers how many bytes were music: what the device's callback does while playing.
+  // Call it yourself only while the device is not playing (before start or after stop).
+  int fill(uint8_t* stream, int length);
 
 private:
   struct MemorySource {

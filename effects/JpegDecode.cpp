@@ -12,6 +12,12 @@
 namespace {
 
 const size_t MAX_PIXELS = size_t(1) << 28;
+// Huffman-coded data spends at least one bit on every 8x8 block of the full-resolution
+// component, so no file carries more than 512 pixels per byte of its size. A header that
+// declares more than twice that is refused: otherwise a few hundred bytes could make the
+// decoder fill a picture of hundreds of millions of pixels from nothing. A file cut short
+// after real scan data stays well inside the bound and still shows what it holds.
+const size_t MAX_PIXELS_PER_BYTE = 1024;
 // libjpeg's own working memory beyond the coefficient buffers (sample rows, tables).
 const size_t DECODER_MEMORY_MARGIN = size_t(64) * 1024 * 1024;
 // A progressive file needs a few dozen scans; thousands of tiny scans over a large image
@@ -131,7 +137,8 @@ bool run_jpeg_steps(JpegJob* job, RawImageC* image)
   cinfo->progress = &job->progress;
 
   jpeg_read_header(cinfo, TRUE);
-  if (static_cast<size_t>(cinfo->image_width) * cinfo->image_height > MAX_PIXELS)
+  const size_t declared_pixels = static_cast<size_t>(cinfo->image_width) * cinfo->image_height;
+  if (declared_pixels > MAX_PIXELS || declared_pixels / MAX_PIXELS_PER_BYTE > job->source.size)
     return false;
   // libjpeg's working memory is bounded by what this image needs: a progressive file keeps
   // every coefficient of every component (64 two-byte values per 8x8 block), plus a margin.

@@ -57,6 +57,14 @@ bool run_png_steps(PngJob* job, const PngDecodeSettings* settings, PngDecodeResu
 
   png_set_read_fn(png, &job->source, read_from_block);
   png_set_sig_bytes(png, 8);
+  // The decode uses only the header, the palette, gAMA and tRNS. libpng would otherwise
+  // allocate (and zero) a buffer of the size a text, profile or table chunk declares
+  // before reading it, which a damaged file of a few bytes can put at a gigabyte.
+  static const png_byte unused_chunks[] = {
+      't', 'E', 'X', 't', '\0', 'z', 'T', 'X', 't', '\0', 'i', 'T', 'X', 't', '\0',
+      'p', 'C', 'A', 'L', '\0', 's', 'C', 'A', 'L', '\0', 's', 'P', 'L', 'T', '\0',
+      'e', 'X', 'I', 'f', '\0', 'i', 'C', 'C', 'P', '\0', 'h', 'I', 'S', 'T', '\0'};
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, unused_chunks, sizeof(unused_chunks) / 5);
 
   const double screen_gamma = png_screen_gamma(settings->gamma);
 
@@ -69,7 +77,8 @@ bool run_png_steps(PngJob* job, const PngDecodeSettings* settings, PngDecodeResu
   if (static_cast<size_t>(width) * height > MAX_PIXELS)
     return false;
   const size_t source_row_bytes = png_get_rowbytes(png, info);
-  if (source_row_bytes / MAX_INFLATE_RATIO * height > job->source.size + 4096)
+  // Multiplied before dividing: rows shorter than the ratio must still count.
+  if (source_row_bytes * height / MAX_INFLATE_RATIO > job->source.size + 4096)
     return false;
   result->source_bytes_per_pixel = static_cast<int>(source_row_bytes / width);
 

@@ -118,6 +118,34 @@ TEST_F(MusicStreamTest, MemoryMusicReportsItsDebugTextAndExactLength)
   EXPECT_NEAR(music.get_length_frames(), 4 * 44100, 2);
 }
 
+TEST_F(MusicStreamTest, DecoderWithoutDeviceHandsOutExactlyTheStream)
+{
+  // Decoding only: no audio system, the frames fill() hands out are the stream's length,
+  // then silence. Data that is no MP3 is refused the same way open() refuses it.
+  MusicStreamC music;
+  ASSERT_TRUE(music.open_decoder(m_music.data(), static_cast<int>(m_music.size())));
+  EXPECT_FALSE(music.is_initialised());
+  EXPECT_EQ(music.get_sample_rate(), 44100);
+  std::vector<uint8_t> buffer(4096 * 4);
+  long long frames = 0;
+  for (;;) {
+    const int music_bytes = music.fill(buffer.data(), static_cast<int>(buffer.size()));
+    frames += music_bytes / 4;
+    if (music_bytes < static_cast<int>(buffer.size())) {
+      EXPECT_EQ(buffer.back(), 0);
+      break;
+    }
+  }
+  EXPECT_EQ(frames, music.get_length_frames());
+  music.close();
+  EXPECT_FALSE(music.has_stream());
+
+  std::vector<unsigned char> garbage(5000, 0x55);
+  EXPECT_FALSE(music.open_decoder(garbage.data(), static_cast<int>(garbage.size())));
+  EXPECT_FALSE(music.open_decoder(nullptr, 10));
+  EXPECT_FALSE(music.has_stream());
+}
+
 // The clock follows what the device has consumed: never ahead of the delivered frames,
 // never more than the latency plus one buffer (about 23 ms) behind them, monotonic, and it advances
 // between frames drawn at 60 per second.

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -191,7 +192,7 @@ std::vector<unsigned char> read_file(const std::string& path)
 }
 
 // The show follows the music's clock when there is music, and the counter when the music
-// cannot be opened; either way it lasts until its end time.
+// cannot be opened or no audio device starts; either way it lasts until its end time.
 TEST_F(PlayerRunTest, MusicFromMemoryFromTheStoredNameOrNoneAllRunToTheEnd)
 {
   TempDir dir;
@@ -206,12 +207,16 @@ TEST_F(PlayerRunTest, MusicFromMemoryFromTheStoredNameOrNoneAllRunToTheEnd)
     std::vector<unsigned char> data;
     std::string file;
     bool from_memory;
+    const char* audio_driver; // null: the tests' dummy driver
   } cases[] = {
-    {"music in memory", good, "", true},
-    {"music that is not MP3", garbage, "", true},
-    {"stored name, found by its bare name", {}, "C:\\Show\\tune.mp3", false},
-    {"stored name that does not exist", {}, "missing.mp3", false},
+    {"music in memory", good, "", true, nullptr},
+    {"music that is not MP3", garbage, "", true, nullptr},
+    {"stored name, found by its bare name", {}, "C:\\Show\\tune.mp3", false, nullptr},
+    {"stored name that does not exist", {}, "missing.mp3", false, nullptr},
+    {"no audio device", good, "", false, "no-such-driver"},
   };
+  const char* test_driver = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved_driver = test_driver ? test_driver : "";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_probe_log.clear();
@@ -222,9 +227,16 @@ TEST_F(PlayerRunTest, MusicFromMemoryFromTheStoredNameOrNoneAllRunToTheEnd)
     make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
     music_data = c.data;
     music_file = c.file;
+    if (c.audio_driver)
+      setenv("SDL_AUDIODRIVER", c.audio_driver, 1);
     CaptureStderr capture;
     EXPECT_EQ(play(), 0);
     std::string text = capture.finish();
+    if (c.audio_driver) {
+      setenv("SDL_AUDIODRIVER", saved_driver.c_str(), 1);
+      // The audio system cannot start: the box says so and the counter is the clock.
+      EXPECT_NE(text.find("FMOD Error: Error initializing output device.\n"), std::string::npos) << text;
+    }
     EXPECT_EQ(text.find("load music data from memory\n") != std::string::npos, c.from_memory) << text;
     EXPECT_GE(elapsed_ms, 450.0);
     EXPECT_LT(elapsed_ms, 5000.0);

@@ -193,6 +193,29 @@ Bytes encode_jpeg(int width, int height, const Bytes& rgb, int quality, bool pro
   return out;
 }
 
+Bytes jpeg_with_empty_scan(int width, int height)
+{
+  const Bytes file = encode_jpeg(8, 8, Bytes(8 * 8 * 3, 128), 50);
+  Bytes out;
+  for (size_t i = 2; i + 4 < file.size(); ++i) {
+    if (file[i] != 0xFF)
+      continue;
+    if (file[i + 1] == 0xC0) {
+      out.assign(file.begin(), file.end());
+      out[i + 5] = static_cast<uint8_t>(height >> 8);
+      out[i + 6] = static_cast<uint8_t>(height);
+      out[i + 7] = static_cast<uint8_t>(width >> 8);
+      out[i + 8] = static_cast<uint8_t>(width);
+    } else if (file[i + 1] == 0xDA && !out.empty()) {
+      const size_t header_end = i + 2 + (static_cast<size_t>(file[i + 2]) << 8 | file[i + 3]);
+      out.resize(header_end);
+      out.insert(out.end(), {0xFF, 0xD9});
+      return out;
+    }
+  }
+  return Bytes();
+}
+
 // ---------------------------------------------------------------------------------------
 // Files and documents
 

@@ -31,6 +31,9 @@ Bytes encode_png_rgb(int width, int height, const Bytes& pixels, bool alpha);
 
 // Encodes a baseline (or progressive) JPEG from top-down RGB pixels.
 Bytes encode_jpeg(int width, int height, const Bytes& rgb, int quality = 95, bool progressive = false);
+// A baseline JPEG of a few hundred bytes whose frame header declares width x height and
+// whose scan stops right after its header, followed by the end marker.
+Bytes jpeg_with_empty_scan(int width, int height);
 
 // Plain libpng decode to top-down 8-bit RGBA, with the gamma handling of the importer at
 // gamma setting 1.0 (screen 2.2, file gAMA or 1/2.2). False on any libpng error.

@@ -335,6 +335,7 @@ TEST(Importers, DamagedInputFailsWithSixAndShowsTheError)
       {"PNG with absurd dimensions", true, huge_png},
       {"PNG with its signature stored", true, encode_png_rgb(4, 4, pattern_rgb(4, 4), false)},
       {"JPEG cut in its headers", false, Bytes(jpg.begin(), jpg.begin() + 100)},
+      {"JPEG declaring 16384 x 16384 over an empty scan", false, jpeg_with_empty_scan(16384, 16384)},
       {"JPEG garbage", false, garbage},
       {"JPEG holding a PNG", false, png},
       {"empty PNG", true, Bytes()},

@@ -106,8 +106,9 @@ TEST(JpegDecode, FilesCutInsideTheScanShowWhatTheyHold)
   }
 }
 
-// A constant-colour progressive 4:4:4 JPEG of any size, written row by row.
-Bytes flat_progressive_jpeg(int width, int height)
+// A constant-colour JPEG of any size, written row by row: progressive 4:4:4 colour, or gray
+// with optimised Huffman tables (the densest coding a real encoder writes).
+Bytes flat_jpeg(int width, int height, bool gray, bool progressive)
 {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
@@ -118,17 +119,18 @@ Bytes flat_progressive_jpeg(int width, int height)
   jpeg_mem_dest(&cinfo, &buffer, &size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.input_components = gray ? 1 : 3;
+  cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 90, TRUE);
-  for (int i = 0; i < 3; ++i)
+  cinfo.optimize_coding = TRUE;
+  for (int i = 0; i < cinfo.num_components; ++i)
     cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-  jpeg_simple_progression(&cinfo);
+  if (progressive)
+    jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
-  Bytes line(static_cast<size_t>(width) * 3);
-  for (size_t i = 0; i < line.size(); i += 3) {
-    line[i] = 200;
+  Bytes line(static_cast<size_t>(width) * cinfo.input_components, 200);
+  for (size_t i = 0; !gray && i < line.size(); i += 3) {
     line[i + 1] = 100;
     line[i + 2] = 50;
   }
@@ -146,7 +148,7 @@ Bytes flat_progressive_jpeg(int width, int height)
 TEST(JpegDecode, LargeProgressiveImageWithinThePixelLimitDecodes)
 {
   // 10000 x 10000 progressive 4:4:4 keeps 600 MB of coefficients while decoding.
-  const Bytes file = flat_progressive_jpeg(10000, 10000);
+  const Bytes file = flat_jpeg(10000, 10000, false, true);
   Owned o;
   ASSERT_TRUE(decode(file, o.image));
   EXPECT_EQ(o.image.width, 10000);
@@ -204,6 +206,43 @@ TEST(JpegDecode, AbsurdDimensionsFail)
   file[sof + 8] = 0xE8;
   Owned o;
   EXPECT_FALSE(decode(file, o.image));
+}
+
+TEST(JpegDecode, HeadersDeclaringMorePixelsThanTheDataCanCarryFail)
+{
+  // A few hundred bytes declaring 16384 x 16384 over a scan that stops at once: libjpeg
+  // would fill the whole picture grey (seconds and most of a gigabyte). Refused, like any
+  // file whose declared size is out of proportion with its data.
+  for (int side : {16384, 4096, 1024}) {
+    const Bytes file = jpeg_with_empty_scan(side, side);
+    ASSERT_FALSE(file.empty());
+    ASSERT_LT(file.size(), 1000u);
+    Owned o;
+    EXPECT_FALSE(decode(file, o.image)) << side;
+    EXPECT_EQ(o.image.data, nullptr) << side;
+  }
+  // The same empty scan under a header in proportion still decodes, grey.
+  Owned small;
+  ASSERT_TRUE(decode(jpeg_with_empty_scan(16, 16), small.image));
+  EXPECT_NEAR(small.image.data[0], 128, 2);
+}
+
+TEST(JpegDecode, DensestRealFilesStayWithinTheBound)
+{
+  // Flat gray pictures with optimised tables carry the most pixels per byte a real encoder
+  // writes (about 250); they still decode, also cut to two fifths.
+  for (bool progressive : {false, true}) {
+    const Bytes file = flat_jpeg(2048, 2048, true, progressive);
+    const double per_byte = 2048.0 * 2048.0 / static_cast<double>(file.size());
+    EXPECT_LT(per_byte, 512.0) << progressive;
+    Owned whole;
+    ASSERT_TRUE(decode(file, whole.image)) << progressive << ": " << per_byte << " pixels a byte";
+    EXPECT_NEAR(whole.image.data[0], 200, 3);
+    // Cut inside the first scan (the progressive file's DC scan ends near its middle).
+    const Bytes cut(file.begin(), file.begin() + static_cast<long>(file.size() * 2 / 5));
+    Owned part;
+    EXPECT_TRUE(decode(cut, part.image)) << progressive;
+  }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ImageTestSupport.h"
 #include "PngDecode.h"
+#include "ProcessMemory.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -298,6 +299,112 @@ TEST(PngDecode, AbsurdDimensionsFail)
     Owned o;
     EXPECT_FALSE(decode(file, o.result)) << size[0] << " x " << size[1];
   }
+}
+
+// One chunk as stored: length (the declared one when given), type, payload, CRC.
+Bytes png_chunk(const char* type, const Bytes& payload, uint32_t declared_length = 0xFFFFFFFF)
+{
+  Bytes chunk(8);
+  put_be32(chunk, 0, declared_length == 0xFFFFFFFF ? static_cast<uint32_t>(payload.size()) : declared_length);
+  std::copy(type, type + 4, chunk.begin() + 4);
+  chunk.insert(chunk.end(), payload.begin(), payload.end());
+  Bytes crc(4);
+  put_be32(crc, 0, static_cast<uint32_t>(crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4))));
+  chunk.insert(chunk.end(), crc.begin(), crc.end());
+  return chunk;
+}
+
+// Signature and IHDR, then the given chunks.
+Bytes png_file(uint32_t width, uint32_t height, uint8_t bit_depth, uint8_t color_type, const Bytes& rest)
+{
+  Bytes file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header(13, 0);
+  put_be32(header, 0, width);
+  put_be32(header, 4, height);
+  header[8] = bit_depth;
+  header[9] = color_type;
+  const Bytes ihdr = png_chunk("IHDR", header);
+  file.insert(file.end(), ihdr.begin(), ihdr.end());
+  file.insert(file.end(), rest.begin(), rest.end());
+  return file;
+}
+
+// Decodes in a fresh process (the death-test child runs this binary anew, so its peak
+// address space starts small) and checks that the decode fails without the peak growing
+// by 128 MB: no large buffer was even reserved.
+void expect_refused_without_large_allocation(const Bytes& file, const std::string& what)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const long long before = process_status_kb("VmPeak");
+        Owned o;
+        const bool decoded = decode(file, o.result);
+        const long long grown = process_status_kb("VmPeak") - before;
+        std::fprintf(stderr, "decoded %d, peak address space grew by %lld KB\n", decoded ? 1 : 0, grown);
+        std::_Exit(!decoded && before > 0 && grown < 128 * 1024 ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "")
+      << what;
+}
+
+TEST(PngDecodeDeathTest, AncillaryChunksDeclaringAGigabyteAllocateNothing)
+{
+  // A gray 1 x 1 file cut inside one chunk that declares 1 GiB. The decode never uses these
+  // chunks, so libpng skips them instead of allocating their declared size first.
+  const char* const types[] = {"tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT", "eXIf", "iCCP", "hIST"};
+  for (const char* type : types) {
+    Bytes head = png_chunk(type, {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'x', 'y'}, 0x40000000);
+    head.resize(head.size() - 4); // cut before the CRC
+    const Bytes file = png_file(1, 1, 8, 0, head);
+    EXPECT_LT(file.size(), 64u);
+    expect_refused_without_large_allocation(file, type);
+  }
+}
+
+TEST(PngDecodeDeathTest, TinyStreamUnderAHugeOneBitHeaderAllocatesNothing)
+{
+  // 512 x 393216 at one bit a pixel: 64-byte rows, 24 MB of image data that a 10-byte IDAT
+  // cannot inflate to. Refused before the 604 MB of decoded rows are reserved.
+  Bytes idat(16);
+  uLongf idat_size = static_cast<uLongf>(idat.size());
+  const Bytes zeros(4, 0);
+  ASSERT_EQ(compress2(idat.data(), &idat_size, zeros.data(), static_cast<uLong>(zeros.size()), 9), Z_OK);
+  idat.resize(idat_size);
+  Bytes rest = png_chunk("IDAT", idat);
+  const Bytes end = png_chunk("IEND", {});
+  rest.insert(rest.end(), end.begin(), end.end());
+  expect_refused_without_large_allocation(png_file(512, 393216, 1, 0, rest), "1-bit 512 x 393216");
+}
+
+TEST(PngDecode, UnusedChunksAreSkippedAndGammaStillApplies)
+{
+  // Text chunks before and after the image data of a good file are passed over; gAMA,
+  // tRNS and the palette still take effect.
+  PngSpec spec;
+  spec.width = 2;
+  spec.height = 1;
+  spec.color_type = 3;
+  spec.palette = {255, 0, 0, 0, 0, 255};
+  spec.trns = {0};
+  spec.gamma = 1.0;
+  spec.rows = {0, 1};
+  const Bytes plain = encode_png(spec);
+  const Bytes text = png_chunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+  const Bytes comment = png_chunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'y'});
+  Bytes file(plain.begin(), plain.begin() + 33);
+  file.insert(file.end(), text.begin(), text.end());
+  file.insert(file.end(), plain.begin() + 33, plain.end() - 12);
+  file.insert(file.end(), comment.begin(), comment.end());
+  file.insert(file.end(), plain.end() - 12, plain.end());
+  Owned a, b;
+  ASSERT_TRUE(decode(plain, a.result));
+  ASSERT_TRUE(decode(file, b.result));
+  ASSERT_EQ(a.result.decoded_bytes_per_pixel, 4);
+  ASSERT_EQ(b.result.decoded_bytes_per_pixel, 4);
+  EXPECT_EQ(Bytes(a.result.image.data, a.result.image.data + 8), Bytes(b.result.image.data, b.result.image.data + 8));
+  EXPECT_EQ(b.result.image.data[3], 0);   // tRNS
+  EXPECT_EQ(b.result.image.data[4 + 3], 255);
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,10 +29,11 @@ struct ToolRun {
   std::string err;
 };
 
-ToolRun run_kvtool(const std::string& arguments, const std::string& directory)
+// `shell` runs first in the same shell (limits, signal settings).
+ToolRun run_kvtool(const std::string& arguments, const std::string& directory, const std::string& shell = "")
 {
   TempDir capture;
-  std::string command = "cd '" + directory + "' && '" KVTOOL_PROGRAM "' " + arguments + " >'" + capture.file("out") +
+  std::string command = "cd '" + directory + "' && " + shell + " '" KVTOOL_PROGRAM "' " + arguments + " >'" + capture.file("out") +
                         "' 2>'" + capture.file("err") + "'";
   int status = std::system(command.c_str());
   ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
@@ -402,4 +405,75 @@ TEST(KvtoolCommand, ImportReportsRealFilesAndRejectsCorruptOnes)
   ToolRun forced = run_kvtool("import '" + suite + "basn2c08.png' --as 'JPG Image'", dir.path());
   EXPECT_EQ(1, forced.code);
   EXPECT_NE(std::string::npos, forced.err.find("importer \"JPG Image\" could not read")) << forced.err;
+}
+
+TEST(KvtoolCommand, FullDiskOrReadOnlyFolderLeavesNothingHalfWritten)
+{
+  // kvtool writes beside the target and renames: when the disk fills up (a file-size limit
+  // of 4 KB stands in for it) or the folder refuses new files, the command fails with a
+  // reason, an earlier file under the target name is kept as it was, and no partial file
+  // is left behind.
+  TempDir dir;
+  std::vector<uint8_t> noise(64 * 64 * 3);
+  uint32_t state = 7;
+  for (uint8_t& byte : noise) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(state >> 24);
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 64;
+  image.height = 64;
+  image.format = PNG_FORMAT_RGB;
+  ASSERT_TRUE(png_image_write_to_file(&image, dir.file("noise.png").c_str(), 0, noise.data(), 0, nullptr));
+  write_text_file(dir.file("show.json"), R"({"imports": ["noise.png"], "composition": {"end": "1s"}})");
+  ASSERT_EQ(0, run_kvtool("build show.json -o show.dmo", dir.path()).code);
+  std::vector<uint8_t> built;
+  ASSERT_TRUE(read_whole_file(dir.file("show.dmo"), built));
+  ASSERT_GT(built.size(), 8192u);
+  write_text_file(dir.file("old.dmo"), "an earlier document");
+  std::filesystem::create_directory(dir.file("described"));
+
+  // dash counts the limit in 512-byte blocks; SIGXFSZ ignored turns it into a failed write.
+  const std::string full_disk = "ulimit -f 8 && trap '' XFSZ &&";
+  struct Case {
+    const char* arguments;
+    const char* target;
+    const char* reason;
+  } cases[] = {
+      {"build show.json -o old.dmo", "old.dmo", "kvtool: old.dmo: the document could not be written\n"},
+      {"build show.json -o new.dmo", "new.dmo", "kvtool: new.dmo: the document could not be written\n"},
+      {"dump show.dmo -o described/show.json", "described/noise.png", "kvtool: cannot write the imported file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::vector<uint8_t> before;
+    const bool existed = read_whole_file(dir.file(c.target), before);
+    ToolRun run = run_kvtool(c.arguments, dir.path(), full_disk);
+    EXPECT_EQ(1, run.code);
+    EXPECT_EQ(0u, run.err.find(c.reason)) << run.err;
+    std::vector<uint8_t> after;
+    EXPECT_EQ(existed, read_whole_file(dir.file(c.target), after));
+    EXPECT_EQ(before, after);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("described/show.json")));
+
+  // A folder that takes no new files: made read-only, or, where permissions do not bind
+  // (running as root), a folder of /proc.
+  std::filesystem::create_directory(dir.file("locked"));
+  chmod(dir.file("locked").c_str(), 0555);
+  const std::string locked = access(dir.file("locked").c_str(), W_OK) == 0 ? "/proc/kolvane-locked" : dir.file("locked");
+  ToolRun build = run_kvtool("build show.json -o '" + locked + "/show.dmo'", dir.path());
+  EXPECT_EQ(1, build.code);
+  EXPECT_EQ(0u, build.err.find("kvtool: " + locked + "/show.dmo: the document could not be written\n")) << build.err;
+  ToolRun dump = run_kvtool("dump show.dmo -o '" + locked + "/show.json'", dir.path());
+  EXPECT_EQ(1, dump.code);
+  EXPECT_EQ(0u, dump.err.find("kvtool: cannot write the imported file")) << dump.err;
+  chmod(dir.file("locked").c_str(), 0755);
+
+  // Nothing partial anywhere.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("locked")));
 }

@@ -77,7 +77,7 @@ bool read_whole_file(const char* file_name, std::vector<unsigned char>& bytes)
 
 MusicStreamC::MusicStreamC()
     : m_initialised(false), m_decoder(nullptr), m_device(0), m_rate(0),
-      m_length_frames(0), m_latency_frames(0), m_frames_delivered(0), m_callback_counter(0),
+      m_length_frames(0), m_latency_frames(0), m_base_frames(0), m_frames_delivered(0), m_callback_counter(0),
       m_last_ms(0), m_playing(false), m_have_estimate(false), m_estimate(0.0), m_estimate_counter(0),
       m_origin_ms(now_ms())
 {
@@ -287,12 +287,23 @@ int MusicStreamC::fill(uint8_t* stream, int length)
 
 void MusicStreamC::start(int, int)
 {
+  // The fallback clock always starts at tick 0, so its origin is now whatever the tempo.
+  play_from(0);
+}
+
+void MusicStreamC::play_from(int ms)
+{
+  ms = std::max(ms, 0);
   if (m_initialised && m_decoder && m_device) {
+    const long long frame = static_cast<long long>(ms) * m_rate / 1000;
     SDL_LockAudioDevice(m_device);
-    mpg123_seek(m_decoder, 0, SEEK_SET);
+    // Past the end the decoder has nothing more: the device plays silence and the clock
+    // runs on from the requested place.
+    mpg123_seek(m_decoder, static_cast<off_t>(std::min(frame, m_length_frames)), SEEK_SET);
+    m_base_frames = frame;
     m_frames_delivered = 0;
     m_callback_counter = 0;
-    m_last_ms = 0;
+    m_last_ms = ms;
     m_have_estimate = false;
     SDL_UnlockAudioDevice(m_device);
     m_playing = true;
@@ -300,8 +311,19 @@ void MusicStreamC::start(int, int)
     SDL_PauseAudioDevice(m_device, 0);
     return;
   }
-  // The fallback clock always starts at tick 0, so its origin is now whatever the tempo.
-  m_origin_ms = now_ms();
+  m_origin_ms = now_ms() - ms;
+}
+
+long long MusicStreamC::get_decoder_frame()
+{
+  if (!m_decoder)
+    return -1;
+  if (m_device)
+    SDL_LockAudioDevice(m_device);
+  const long long frame = mpg123_tell(m_decoder);
+  if (m_device)
+    SDL_UnlockAudioDevice(m_device);
+  return frame;
 }
 
 int MusicStreamC::time()
@@ -344,7 +366,7 @@ int MusicStreamC::time()
   m_estimate = position;
   m_estimate_counter = counter;
   m_have_estimate = true;
-  long long ms = static_cast<long long>(position * 1000.0 / rate);
+  long long ms = static_cast<long long>((static_cast<double>(m_base_frames) + position) * 1000.0 / rate);
   if (ms > m_last_ms)
     m_last_ms = std::min(ms, 0x7FFFFFFFLL);
   return static_cast<int>(m_last_ms);
@@ -385,6 +407,7 @@ void MusicStreamC::close_stream()
   m_rate = 0;
   m_length_frames = 0;
   m_latency_frames = 0;
+  m_base_frames = 0;
   m_frames_delivered = 0;
   m_callback_counter = 0;
   m_last_ms = 0;

@@ -46,6 +46,13 @@ public:
   // Plays the stream from its start, or starts the fallback clock at this moment. The tempo
   // is the composition's; both clocks count milliseconds from 0, whatever it is.
   void start(int beats_per_minute, int beat_divisions);
+  // Plays from `ms` milliseconds into the music (an editing tool's seek; the player itself
+  // only starts from 0). The stream is scanned when opened, so the decoder lands on the
+  // exact sample. time() then counts from `ms` and never decreases until the next seek.
+  // Without a stream the fallback clock is set to `ms`.
+  void play_from(int ms);
+  // The sample frame the decoder will deliver next (for measuring seeks), -1 without one.
+  long long get_decoder_frame();
   // Milliseconds since start(): the position of what is heard, never decreasing.
   int time();
   // Stops playback; time() then stays at what was heard.
@@ -97,6 +104,8 @@ private:
   MemorySource m_source;
   std::vector<unsigned char> m_file_data;
 
+  // The frame the last start or seek began at (what "delivered" counts from).
+  long long m_base_frames;
   // Written by the audio callback under the device lock.
   long long m_frames_delivered;
   uint64_t m_callback_counter;

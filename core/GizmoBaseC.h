@@ -42,6 +42,10 @@ public:
   virtual void toggle_flags(uint32_t flags);
   virtual uint32_t get_flags();
 
+  // Makes the effect the gizmo's parent (the effect that lists a gizmo it does not own,
+  // such as a scene player listing its scene's light gizmos). Not a virtual operation.
+  void set_parent(EffectBaseC* parent) { m_parent = parent; }
+
 protected:
   GizmoBaseC();
   GizmoBaseC(EffectBaseC* parent, const char* name, int id);

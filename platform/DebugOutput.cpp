@@ -1,13 +1,23 @@
 #include "DebugOutput.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+std::atomic<bool> g_quiet{false};
+}
+
+void set_debug_output_quiet(bool quiet)
+{
+  g_quiet = quiet;
+}
+
 void debug_output(const char* text)
 {
-  if (!text)
+  if (!text || g_quiet)
     return;
   // One write call per text keeps lines from different threads whole.
   size_t len = std::strlen(text);

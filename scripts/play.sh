@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Kolvane and plays the embedded show in a window, after the
-# setup dialog. Without a display (no X or Wayland server) it renders the show with its
+# Sets up the machine, builds the player and kvtool (not the tests and benchmarks) and
+# plays the embedded show in a window, after the setup dialog. Without a display (no X or Wayland server) it renders the show with its
 # music to a video file instead, with kvtool and ffmpeg, and prints where the file is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)"
+# Only what playing needs: the tests and benchmarks are built by scripts/test.sh.
+cmake --build build --target kv_play -j"$(nproc)"
 if [ ! -x build/app/kolvane ]; then
   echo "The player is not built: see the build output above." >&2
   exit 1

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 static const uint32_t CHUNK_BASE = 0x1000;
-static const uint32_t CHUNK_VERSION = 2;
 
 ParamTableGizmoC::ParamTableGizmoC(EffectBaseC* parent, const char* name, int id, int count,
                                    const uint32_t* chunk_ids, const int* save_order)
@@ -84,7 +83,7 @@ int ParamTableGizmoC::restore(DataObjectC* other)
 
 int ParamTableGizmoC::save(ChunkWriterC* writer)
 {
-  writer->begin_chunk(CHUNK_BASE, CHUNK_VERSION);
+  writer->begin_chunk(CHUNK_BASE, m_chunk_version);
   GizmoBaseC::save(writer);
   writer->end_chunk();
   for (int n = 0; n < get_parameter_count(); ++n) {
@@ -92,7 +91,7 @@ int ParamTableGizmoC::save(ChunkWriterC* writer)
     ParameterC* parameter = get_parameter(id);
     if (!parameter)
       continue;
-    writer->begin_chunk(m_chunk_ids[id], CHUNK_VERSION);
+    writer->begin_chunk(m_chunk_ids[id], m_chunk_version);
     parameter->save(writer);
     writer->end_chunk();
   }
@@ -102,7 +101,7 @@ int ParamTableGizmoC::save(ChunkWriterC* writer)
 int ParamTableGizmoC::load(ChunkReaderC* reader)
 {
   return for_each_chunk(reader, [&](uint32_t chunk, uint32_t version) -> int {
-    if (version != CHUNK_VERSION)
+    if (version != m_chunk_version)
       return READ_OK;
     if (chunk == CHUNK_BASE)
       return GizmoBaseC::load(reader);

@@ -1,8 +1,8 @@
 #pragma once
 // ParamTableGizmoC: a gizmo with a fixed table of parameters whose index is their id (the
 // Render, Border and Blur gizmos). Each parameter is stored in a chunk of its own id
-// (version 2), in an order the concrete gizmo fixes; the gizmo's base data goes first into
-// chunk 0x1000 (version 2). It adds no virtual operation to GizmoBaseC.
+// (version 2 unless the concrete gizmo sets another), in an order the concrete gizmo fixes;
+// the gizmo's base data goes first into chunk 0x1000 of the same version. It adds no virtual operation to GizmoBaseC.
 //
 // Ownership: owns its parameters and releases them, unless it is a restore snapshot, which
 // shares its source's. Failure: load answers the first stream error other than 0 or 1;
@@ -40,10 +40,13 @@ protected:
   // Stores the parameter under its id; the constructor of the concrete gizmo calls it once
   // per id.
   void set_parameter(ParameterC* parameter);
+  // The version of every chunk the gizmo writes and reads.
+  void set_chunk_version(uint32_t version) { m_chunk_version = version; }
 
   std::vector<ParameterC*> m_table;
 
 private:
   const uint32_t* m_chunk_ids;
   const int* m_save_order;
+  uint32_t m_chunk_version = 2;
 };

@@ -40,6 +40,7 @@
 namespace {
 
 const std::string SHOW_DIR = KV_SHOW_DIR;
+const ClassIdentC KEO_SCENE_IMPORT(0x7031F600, 0x748B4C00);
 
 std::vector<uint8_t> read_file(const std::string& path)
 {
@@ -54,6 +55,8 @@ protected:
     std::vector<uint8_t> bytes = read_file(SHOW_DIR + "/show.dmo");
     ASSERT_FALSE(bytes.empty()) << "no document at " << SHOW_DIR << "/show.dmo";
     register_builtin_classes(player.get_registry());
+    // The show's 3D scene needs the keo module from the program's data folder.
+    player.get_registry().load_plugins(KV_DATA_DIR);
     ASSERT_TRUE(player.init(nullptr, false));
     ChunkReaderC reader(&player.get_registry());
     ASSERT_EQ(reader.open_memory(bytes.data(), static_cast<int>(bytes.size()), DOCUMENT_SIGNATURE,
@@ -128,7 +131,7 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
     for (int e = 0; e < layer->get_effect_count(); ++e)
       classes.insert(layer->get_effect(e)->get_class_name());
   }
-  EXPECT_EQ(classes, (std::set<std::string>{"X-Image", "RotoSphere", "RotoBox", "Scene Effect"}));
+  EXPECT_EQ(classes, (std::set<std::string>{"X-Image", "RotoSphere", "RotoBox", "Scene Effect", "KEO Player"}));
 
   ImportListC* imports = player.get_import_list();
   ASSERT_NE(imports, nullptr);
@@ -142,13 +145,17 @@ TEST_F(ShippedDocument, UsesEveryEffectClassAndTransparencyKind)
     ClassIdentC id = importable->get_class_id();
     if (id == CID_SCENE_IMPORT || id == CID_SCENE_TO_IMAGE)
       continue;
+    if (id == KEO_SCENE_IMPORT) {
+      EXPECT_STREQ(importable->get_info(), "7 nodes, 7 meshes, 1 cameras, 4 materials, 2 lights");
+      continue;
+    }
     ASSERT_TRUE(id == CID_PNG_IMPORT || id == CID_JPG_IMPORT) << imports->get_handle(i)->get_name();
     TextureImportC* texture = static_cast<TextureImportC*>(importable);
     EXPECT_GT(texture->get_width(), 0) << imports->get_handle(i)->get_name() << " decoded";
     const int mode = texture->get_transparency_mode();
     modes.insert(mode >= TRANSPARENCY_BLEND1 ? TRANSPARENCY_BLEND1 : mode);
   }
-  EXPECT_EQ(importers, (std::set<std::string>{"PNG Image", "JPG Image", "Scene", "Scene to Image"}));
+  EXPECT_EQ(importers, (std::set<std::string>{"PNG Image", "JPG Image", "Scene", "Scene to Image", "KEO 3D Scene"}));
   EXPECT_TRUE(modes.count(TRANSPARENCY_ALPHA));
   EXPECT_TRUE(modes.count(TRANSPARENCY_STENCIL));
   EXPECT_TRUE(modes.count(TRANSPARENCY_BLEND1));
@@ -210,7 +217,7 @@ TEST_F(ShippedDocument, AnimatesWithEveryKindOfKeyRangeAndSpan)
   }
   EXPECT_EQ(seen, (std::set<std::string>{"layer offset", "effect offset", "repeat", "loop", "linear", "hold", "file",
                                          "tension", "continuity", "bias", "ease"}));
-  EXPECT_EQ(gizmos, (std::set<std::string>{"Transform", "Attributes", "Render", "Border", "Blur", "Effect"}));
+  EXPECT_EQ(gizmos, (std::set<std::string>{"Transform", "Attributes", "Render", "Border", "Blur", "Effect", "Fog"}));
 }
 
 namespace {
@@ -310,6 +317,14 @@ TEST(ShippedShowFrames, DrawWhatTheDescriptionPlaces)
       // Flying in, the window is cut at the layout's left edge: only a strip of it shows.
       {"98b", "window at the left edge", 0.0, 0.6, 0.0625, 0.92,
        [](int r, int g, int b) { return b > 40 && b > r + 28 && b > g + 25 && r < 40 && g < 40; }, 0.05},
+      // The 3D scene's window while the music builds: a dark screen with cyan lines.
+      {"40b", "3D window screen", 0.62, 0.1, 0.95, 0.35,
+       [](int r, int g, int b) { return r < 15 && g < 25 && b > 20 && b < 45; }, 0.5},
+      {"40b", "3D window lines", 0.62, 0.1, 0.95, 0.35,
+       [](int r, int g, int b) { return r < 120 && g > 200 && b > 230; }, 0.01},
+      // The lit scene in the outro: its blue panel floor below the planet.
+      {"140b", "3D floor", 0.0, 0.0, 1.0, 0.3, [](int r, int g, int b) { return b > 60 && b > r + 20 && g < 140; },
+       0.03},
   };
   TempDir temp;
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // kvtool's documents: descriptions built into documents, read back through the player's
 // real loader, described again and rebuilt byte for byte; errors that name the file, the
 // JSON path and the fault; and what `info` reports.
+#include "AnimKeyC.h"
 #include "Base64.h"
 #include "ClassLookup.h"
 #include "CompositionC.h"
@@ -204,46 +205,59 @@ TEST(KvtoolDocument, BuildOfDumpIsByteForByteAndDumpKeepsTheMeaning)
   std::vector<std::string> load_errors;
   ASSERT_EQ(0, session->load(first, load_errors));
 
-  TempDir out;
-  DemoPlayerC& player = session->get_player();
-  DescriptionDumperC dumper(session->get_registry());
-  nlohmann::ordered_json dumped;
-  ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
-                          player.get_composition(), out.path(), "show", dumped))
-      << dumper.get_error();
-  write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
+  // The short form (the default) and the full form both rebuild the document.
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "full form" : "short form");
+    TempDir out;
+    DemoPlayerC& player = session->get_player();
+    DescriptionDumperC dumper(session->get_registry());
+    dumper.set_full(full);
+    nlohmann::ordered_json dumped;
+    ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
+                            player.get_composition(), out.path(), "show", dumped))
+        << dumper.get_error();
+    ASSERT_TRUE(dumper.write_files(false)) << dumper.get_error();
+    write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
 
-  // The pictures are written out under their stored names.
-  std::vector<uint8_t> picture;
-  EXPECT_TRUE(read_whole_file(out.file("red.png"), picture));
-  std::vector<uint8_t> original;
-  EXPECT_TRUE(read_whole_file(fixture.dir.file("red.png"), original));
-  EXPECT_EQ(original, picture);
-  // A stored name that is no relative path goes into the dump's own folder and is kept.
-  EXPECT_TRUE(read_whole_file(out.file("show.files/blue.png"), picture));
-  EXPECT_EQ("show.files/blue.png", dumped["imports"][0]["items"][1]["items"][0]["file"]);
-  EXPECT_EQ("C:\\Demo\\blue.png", dumped["imports"][0]["items"][1]["items"][0]["stored_name"]);
+    // The pictures are written out under their stored names.
+    std::vector<uint8_t> picture;
+    EXPECT_TRUE(read_whole_file(out.file("red.png"), picture));
+    std::vector<uint8_t> original;
+    EXPECT_TRUE(read_whole_file(fixture.dir.file("red.png"), original));
+    EXPECT_EQ(original, picture);
+    // A stored name that is no relative path goes into the dump's own folder and is kept.
+    EXPECT_TRUE(read_whole_file(out.file("show.files/blue.png"), picture));
+    EXPECT_EQ("show.files/blue.png", dumped["imports"][0]["items"][1]["items"][0]["file"]);
+    EXPECT_EQ("C:\\Demo\\blue.png", dumped["imports"][0]["items"][1]["items"][0]["stored_name"]);
 
-  std::vector<uint8_t> second = build_bytes(*session, out.file("show.json"), error);
-  ASSERT_FALSE(second.empty()) << error;
-  EXPECT_EQ(first, second);
+    std::vector<uint8_t> second = build_bytes(*session, out.file("show.json"), error);
+    ASSERT_FALSE(second.empty()) << error;
+    EXPECT_EQ(first, second);
 
-  // The description says what the original said.
-  const nlohmann::ordered_json& values =
-      dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["Values"];
-  EXPECT_EQ(2, values["Mode"]["value"]);
-  EXPECT_EQ("hi there", values["Caption"]);
-  EXPECT_EQ(nlohmann::ordered_json({10.0, 20.0}), values["Position"]);
-  EXPECT_EQ("repeat", values["Alpha"]["start_range"]);
-  EXPECT_EQ("loop", values["Alpha"]["end_range"]);
-  EXPECT_EQ(nlohmann::ordered_json({"linear"}), values["Alpha"]["keys"][1]["flags"]);
-  EXPECT_EQ(0.25, values["Alpha"]["keys"][0]["tension"]);
-  // Imports are referred to by the file name part of what they store.
-  EXPECT_EQ("blue.png", values["Picture"]["keys"][1]["file"]);
-  EXPECT_EQ("stencil", dumped["imports"][0]["items"][0]["settings"]["transparency"]);
-  EXPECT_EQ("Nested", dumped["imports"][0]["items"][1]["folder"]);
-  EXPECT_EQ(true, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed"]["animated"]);
-  EXPECT_EQ(7.0, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed#2"]);
+    // The description says what the original said.
+    const nlohmann::ordered_json& values =
+        dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["Values"];
+    // Choices by name in the short form.
+    EXPECT_EQ(full ? nlohmann::ordered_json(2) : nlohmann::ordered_json("Blink"), values["Mode"]["value"]);
+    EXPECT_EQ("hi there", values["Caption"]);
+    EXPECT_EQ(nlohmann::ordered_json({10.0, 20.0}), values["Position"]);
+    EXPECT_EQ("repeat", values["Alpha"]["start_range"]);
+    EXPECT_EQ("loop", values["Alpha"]["end_range"]);
+    EXPECT_EQ(nlohmann::ordered_json({"linear"}), values["Alpha"]["keys"][1]["flags"]);
+    EXPECT_EQ(0.25, values["Alpha"]["keys"][0]["tension"]);
+    // Imports are referred to by the file name part of what they store.
+    EXPECT_EQ("blue.png", values["Picture"]["keys"][1]["file"]);
+    EXPECT_EQ("stencil", dumped["imports"][0]["items"][0]["settings"]["transparency"]);
+    EXPECT_EQ("Nested", dumped["imports"][0]["items"][1]["folder"]);
+    EXPECT_EQ(true, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed"]["animated"]);
+    EXPECT_EQ(7.0, dumped["composition"]["layers"][0]["effects"][0]["gizmos"]["More"]["Speed#2"]);
+    // What a new object holds is left out of the short form only.
+    const nlohmann::ordered_json& composition = dumped["composition"];
+    EXPECT_EQ(full, composition.contains("tempo"));
+    EXPECT_EQ(full, composition.contains("time_setting_a"));
+    EXPECT_EQ(full, dumped["composition"]["layers"][0]["effects"][1].contains("span"));
+    EXPECT_EQ(full, dumped.contains("devices"));
+  }
 }
 
 TEST(KvtoolDocument, BuiltinEffectsRoundTripWhenRegistered)
@@ -273,8 +287,106 @@ TEST(KvtoolDocument, BuiltinEffectsRoundTripWhenRegistered)
   nlohmann::ordered_json dumped;
   ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
                           player.get_composition(), out.path(), "show", dumped));
+  ASSERT_TRUE(dumper.write_files(false)) << dumper.get_error();
   write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
   EXPECT_EQ(first, build_bytes(*session, out.file("show.json"), error)) << error;
+}
+
+TEST(KvtoolDocument, TimesInBarsBeatsAndAroundLabels)
+{
+  ShowTempo tempo(120, 4); // a beat is 1024 ticks, a bar 4096, a second 2048
+  tempo.labels = {{"drop", 8192}, {"drop zone", 100}};
+  struct Case {
+    nlohmann::json value;
+    int ticks;
+  };
+  const Case cases[] = {
+      {512, 512},          {"100t", 100},           {"1.5b", 1536},        {"2beats", 2048},     {"2bar", 8192},
+      {"1bars", 4096},     {"0.5s", 1024},          {"1:1", 0},            {"3:2", 9216},        {"1:2.5", 1536},
+      {"drop", 8192},      {"drop+2b", 10240},      {"drop-1bar", 4096},   {"drop+0.5s", 9216},  {"drop zone", 100},
+      {"drop zone+10", 110},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    int ticks = -1;
+    std::string error;
+    EXPECT_TRUE(parse_show_time(c.value, tempo, ticks, error)) << error;
+    EXPECT_EQ(c.ticks, ticks);
+  }
+  const char* bad[] = {"0:1", "1:5", "1:0", "drops", "drop+", "drop+x", "2:", "b"};
+  for (const char* text : bad) {
+    int ticks = 0;
+    std::string error;
+    EXPECT_FALSE(parse_show_time(nlohmann::json(text), tempo, ticks, error)) << text;
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_EQ("1:1", format_bar_beat(0, tempo));
+  EXPECT_EQ("3:2", format_bar_beat(9216, tempo));
+  EXPECT_EQ("1:2.50", format_bar_beat(1536, tempo));
+
+  // In a description: labels may be placed from other labels in any order, and keys and
+  // spans use them.
+  auto session = make_session();
+  TempDir dir;
+  ShowDocumentC document;
+  DescriptionBuilderC builder(session->get_registry());
+  ASSERT_TRUE(builder.build_text(R"({"composition": {"end": "end", "labels": [
+      {"time": "drop+1bar", "name": "break"}, {"time": "3:1", "name": "drop"}, {"time": "break+2bar", "name": "end"}],
+      "layers": [{"span": ["drop-1b", "break"], "effects": [{"class": "All Kinds", "span": ["2:1", "drop"],
+        "gizmos": {"Values": {"Alpha": {"keys": [{"time": "drop+2b", "value": 1}]}}}}]}]}})",
+                                 "show.json", dir.path(), document))
+      << builder.get_error();
+  CompositionC* composition = document.m_composition;
+  ASSERT_EQ(3, composition->get_label_count());
+  EXPECT_EQ(8192, composition->get_label_time(0));
+  EXPECT_STREQ("break", composition->get_label_name(1));
+  EXPECT_EQ(12288, composition->get_label_time(1));
+  EXPECT_EQ(20480, composition->get_end_time());
+  ActiveSpanC* span = composition->get_layer(0)->get_time_segment();
+  EXPECT_EQ(7168, span->get_key(0)->get_time());
+  EXPECT_EQ(12288, span->get_key(1)->get_time());
+  AllKindsEffectC* effect = static_cast<AllKindsEffectC*>(composition->get_layer(0)->get_effect(0));
+  EXPECT_EQ(4096, effect->get_time_segment()->get_key(0)->get_time());
+  EXPECT_EQ(10240, effect->parameter(0, 1)->get_controller()->get_key(0)->get_time());
+
+  // A label that leads back to itself, and an unknown label, are errors naming the path.
+  EXPECT_FALSE(builder.build_text(R"({"composition": {"labels": [{"time": "b+1b", "name": "a"}, {"time": "a+1b", "name": "b"}]}})",
+                                  "show.json", dir.path(), document));
+  EXPECT_EQ(0u, builder.get_error().find("show.json: /composition/labels/0/time: ")) << builder.get_error();
+  EXPECT_FALSE(builder.build_text(R"({"composition": {"labels": [{"time": 0, "name": "intro"}], "layers": [{"span": ["outro"]}]}})",
+                                  "show.json", dir.path(), document));
+  EXPECT_NE(std::string::npos, builder.get_error().find("labels: \"intro\"")) << builder.get_error();
+}
+
+// "flags": "linear" for one flag, true/false for on/off choices, and labels written without
+// the leading blanks some classes give them.
+TEST(KvtoolDocument, ShorthandsForOneFlagAndOnOffBuildLikeTheLongForm)
+{
+  auto session = make_session(false);
+  if (!find_class_by_name(session->get_registry(), "X-Image"))
+    GTEST_SKIP() << "X-Image is not registered with the built-in classes yet";
+  TempDir dir;
+  const std::string shorthand = R"({"composition": {"layers": [{"effects": [{"class": "X-Image", "gizmos": {
+      "Render": {"Blending": true, "Depth Test": false, "Clear Depth Buffer": false},
+      "Border": {"Border": true}, "Blur": {"Frames#2": 5, "Step": 7},
+      "Transform": {"Position": {"keys": [{"time": 0, "value": [0, 0], "flags": "linear"}]}}}}]}]}})";
+  const std::string long_form = R"({"composition": {"layers": [{"effects": [{"class": "X-Image", "gizmos": {
+      "Render": {"Blending": "Enabled", "Depth Test": "Disabled", "Clear Depth Buffer": "Off"},
+      "Border": {"Border": 1}, "Blur": {"  Frames#2": 5, "  Step": 7},
+      "Transform": {"Position": {"keys": [{"time": 0, "value": [0, 0], "flags": ["linear"]}]}}}}]}]}})";
+  write_text_file(dir.file("short.json"), shorthand);
+  write_text_file(dir.file("long.json"), long_form);
+  std::string error;
+  std::vector<uint8_t> first = build_bytes(*session, dir.file("short.json"), error);
+  ASSERT_FALSE(first.empty()) << error;
+  EXPECT_EQ(build_bytes(*session, dir.file("long.json"), error), first) << error;
+
+  // GL_TRUE is 0 for the colour masks: true there would mean the opposite, so it is refused.
+  ShowDocumentC document;
+  DescriptionBuilderC builder(session->get_registry());
+  EXPECT_FALSE(builder.build_text(R"({"composition": {"layers": [{"effects": [{"class": "X-Image",
+      "gizmos": {"Render": {"Red Color Mask": true}}}]}]}})", "show.json", dir.path(), document));
+  EXPECT_NE(std::string::npos, builder.get_error().find("not an on/off parameter")) << builder.get_error();
 }
 
 TEST(KvtoolDocument, NestedScenesRoundTripThroughTheirStoredForm)
@@ -328,6 +440,7 @@ TEST(KvtoolDocument, NestedScenesRoundTripThroughTheirStoredForm)
   ASSERT_TRUE(dumper.dump(player.get_music_file(), player.get_device_set(), imports, player.get_composition(),
                           out.path(), "show", dumped))
       << dumper.get_error();
+  ASSERT_TRUE(dumper.write_files(false)) << dumper.get_error();
   EXPECT_EQ("Inner", dumped["imports"][1]["scene"]["name"]);
   EXPECT_EQ("red.png", dumped["imports"][1]["scene"]["layers"][0]["effects"][0]["gizmos"]["Values"]["Picture"]);
   EXPECT_EQ("Inner", dumped["imports"][2]["source"]);
@@ -370,6 +483,18 @@ TEST(KvtoolDocument, ErrorsNameTheFileThePathAndTheFault)
       {R"({"imports": [{"file": "red.png", "settings": {"transparency": "glass"}}]})", "/imports/0/settings",
        "transparency must be one of"},
       {R"({"layers": []})", "/layers", "unknown entry"},
+      // Traps that used to pass silently.
+      {R"({"composition": {"name": "a", "end": "4b", "name": "b"}})", "/composition/name", "\"name\" is given twice"},
+      {R"({"composition": {"labels": [{"time": 0, "name": "x"}, {"time": 1, "name": "y", "time": 2}]}})",
+       "/composition/labels/1/time", "given twice"},
+      {R"({"composition": {"end": 0}})", "/composition/end", "must be after 0"},
+      {R"({"composition": {"end": "-2b"}})", "/composition/end", "must be after 0"},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Mode": -1}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Values/Mode", "value -1 is out of the range 0 to 3"},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Mode": {"keys": [{"time": 0, "value": 9}]}}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Values/Mode/keys/0/value", "out of the range"},
+      {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Mode": true}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Values/Mode", "not an on/off parameter"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -474,7 +599,8 @@ TEST(KvtoolDocument, ShippedShowDumpsAndRebuildsByteForByte)
 {
   std::vector<uint8_t> shipped;
   ASSERT_TRUE(read_whole_file(KV_SHOW_DOCUMENT, shipped)) << "the build makes " KV_SHOW_DOCUMENT;
-  auto session = make_session(false);
+  // The show's 3D scene needs the keo module of the program's data folder.
+  std::unique_ptr<ToolSessionC> session(new ToolSessionC(std::string(KOLVANE_BINARY_DIR) + "/app/data"));
   std::vector<std::string> load_errors;
   ASSERT_EQ(0, session->load(shipped, load_errors));
   EXPECT_TRUE(load_errors.empty());
@@ -486,6 +612,7 @@ TEST(KvtoolDocument, ShippedShowDumpsAndRebuildsByteForByte)
                           player.get_composition(), out.path(), "show", dumped))
       << dumper.get_error();
   EXPECT_TRUE(dumper.get_warnings().empty()) << dumper.get_warnings().front();
+  ASSERT_TRUE(dumper.write_files(false)) << dumper.get_error();
   write_text_file(out.file("show.json"), DescriptionDumperC::to_text(dumped));
   std::string error;
   EXPECT_EQ(shipped, build_bytes(*session, out.file("show.json"), error)) << error;

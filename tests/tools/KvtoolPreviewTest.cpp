@@ -1,6 +1,8 @@
-// kvtool play's preview window on the real OpenGL device (SDL's offscreen driver): keys
-// arrive as real SDL events for the device window; changed files rebuild and reload the
-// show at the same position; a description that stops building keeps the show.
+// kvtool play's preview window on the real OpenGL device (SDL's offscreen driver) and the
+// real music stream (SDL's dummy audio driver): keys arrive as real SDL events for the
+// device window; the music follows pauses and seeks; loops, label jumps and the held last
+// frame; changed files rebuild and reload the show at the same position; a description
+// that stops building keeps the show.
 #include "CompositionC.h"
 #include "GraphicsDriverC.h"
 #include "PreviewPlayerC.h"
@@ -130,4 +132,175 @@ TEST(KvtoolPreview, ChangedFilesReloadAtTheSamePosition)
   ASSERT_NE(nullptr, session.get_player().get_composition());
   EXPECT_FLOAT_EQ(1.0f, session.get_player().get_composition()->get_layout_color().g);
   EXPECT_TRUE(preview.step());
+}
+
+TEST(KvtoolPreview, MusicFollowsSeeksLoopsAndLabelJumps)
+{
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir dir;
+  std::filesystem::copy_file(KV_TEST_MUSIC, dir.file("music.mp3"));
+  write_text_file(dir.file("show.json"), R"({"music": "music.mp3", "composition": {"size": [64, 48], "end": "16b",
+      "labels": [{"time": "2b", "name": "a"}, {"time": "6b", "name": "b"}]}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  ASSERT_TRUE(preview.open(error)) << error;
+  ASSERT_TRUE(preview.step());
+  ASSERT_TRUE(preview.is_music_clock()) << "the music drives the clock";
+  const int rate = preview.get_music().get_sample_rate();
+  ASSERT_GT(rate, 0);
+
+  // A seek while playing: the music plays from the new place, the clock counts from there
+  // and never goes back.
+  press(preview, SDLK_RIGHT, KMOD_LSHIFT);
+  EXPECT_TRUE(preview.is_music_clock());
+  int previous = preview.get_time();
+  EXPECT_GE(previous, 4096);
+  EXPECT_LT(previous, 4096 + 2048);
+  // The decoder went to the sample of the new place (and decodes ahead from there).
+  EXPECT_GE(preview.get_music().get_decoder_frame(), 2LL * rate);
+  for (int i = 0; i < 30; ++i) {
+    preview.step();
+    const int now = preview.get_time();
+    EXPECT_GE(now, previous);
+    previous = now;
+  }
+
+  // Pause, seek while paused, resume: the music resumes at the picture's time.
+  press(preview, SDLK_SPACE);
+  EXPECT_FALSE(preview.is_music_clock());
+  press(preview, SDLK_HOME);
+  EXPECT_EQ(0, preview.get_time());
+  press(preview, SDLK_PAGEDOWN);
+  EXPECT_EQ(2048, preview.get_time());
+  press(preview, SDLK_PAGEDOWN);
+  EXPECT_EQ(6144, preview.get_time());
+  press(preview, SDLK_PAGEUP);
+  EXPECT_EQ(2048, preview.get_time());
+  press(preview, SDLK_SPACE);
+  EXPECT_TRUE(preview.is_music_clock());
+  EXPECT_GE(preview.get_time(), 2048);
+  EXPECT_LT(preview.get_time(), 2048 + 2048);
+
+  // A loop from "a" to half a beat later: playing stays inside it, coming back around.
+  press(preview, SDLK_SPACE);
+  press(preview, SDLK_PAGEUP);
+  EXPECT_EQ(0, preview.get_time());
+  press(preview, SDLK_PAGEDOWN);
+  press(preview, SDLK_i);
+  press(preview, SDLK_RIGHT);
+  press(preview, SDLK_o);
+  EXPECT_EQ(2048, preview.get_loop_in());
+  EXPECT_EQ(3072, preview.get_loop_out());
+  press(preview, SDLK_LEFT);
+  press(preview, SDLK_SPACE);
+  bool wrapped = false;
+  previous = preview.get_time();
+  const uint64_t until = SDL_GetTicks64() + 1500;
+  while (SDL_GetTicks64() < until) {
+    preview.step();
+    const int now = preview.get_drawn_time();
+    EXPECT_GE(now, 2048);
+    EXPECT_LT(now, 3072 + 1024);
+    wrapped = wrapped || now < previous;
+    previous = now;
+  }
+  EXPECT_TRUE(wrapped) << "the loop came around";
+  press(preview, SDLK_l);
+  EXPECT_FALSE(preview.has_loop());
+
+  // At the end the last frame is held, paused.
+  press(preview, SDLK_PAGEDOWN);
+  for (int i = 0; i < 4; ++i)
+    press(preview, SDLK_RIGHT, KMOD_LSHIFT);
+  for (int i = 0; i < 5; ++i)
+    preview.step();
+  EXPECT_TRUE(preview.is_paused());
+  EXPECT_EQ(16384 - 1, preview.get_drawn_time());
+}
+
+TEST(KvtoolPreview, ReloadWatchesImportsAfterAFailedBuild)
+{
+  TempDir dir;
+  ASSERT_TRUE(write_solid_png(dir.file("pic.png"), 4, 4, 255, 0, 0));
+  write_text_file(dir.file("show.json"), R"({"imports": ["pic.png"], "composition": {"size": [64, 48]}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  ASSERT_TRUE(preview.open(error)) << error;
+  // The description breaks before its imports are read: the picture is still watched.
+  write_text_file(dir.file("show.json"), R"({"imports": ["pic.png"], "composition": {"size": [64, 48]},})");
+  touch_later(dir.file("show.json"));
+  EXPECT_FALSE(preview.reload_if_changed());
+  EXPECT_EQ(1, preview.get_build_count());
+  EXPECT_NE(std::string::npos, preview.get_last_error().find("show.json")) << preview.get_last_error();
+  touch_later(dir.file("pic.png"));
+  EXPECT_FALSE(preview.reload_if_changed());
+  EXPECT_EQ(2, preview.get_build_count());
+  EXPECT_FALSE(preview.reload_if_changed());
+  EXPECT_EQ(2, preview.get_build_count());
+}
+
+TEST(KvtoolPreview, OverlayDrawsTheTimelineAndAClickSeeks)
+{
+  TempDir dir;
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [320, 240], "end": "16b", "color": [0, 0, 0],
+      "labels": [{"time": "2b", "name": "a"}], "layers": [{"span": ["4b", "8b"]}]}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  ASSERT_TRUE(preview.open(error)) << error;
+  press(preview, SDLK_SPACE);
+  std::vector<uint8_t> plain;
+  preview.get_renderer().draw(0, &plain);
+  press(preview, SDLK_TAB);
+  ASSERT_TRUE(preview.is_overlay_visible());
+  std::vector<uint8_t> covered;
+  preview.get_renderer().draw(0, &covered);
+  ASSERT_EQ(plain.size(), covered.size());
+  // The strip lies along the bottom (rows run from the bottom up): something is drawn there.
+  int changed = 0;
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 320; ++x)
+      changed += covered[(static_cast<size_t>(y) * 320 + x) * 4 + 0] != plain[(static_cast<size_t>(y) * 320 + x) * 4 + 0];
+  }
+  EXPECT_GT(changed, 1000);
+
+  // A click in the middle of the strip seeks to the middle of the show.
+  PreviewOverlayC& overlay = preview.get_overlay();
+  ASSERT_GT(overlay.get_strip_width(), 0.0f);
+  const int x = static_cast<int>(overlay.get_strip_left() + overlay.get_strip_width() / 2);
+  const int y = static_cast<int>(overlay.get_strip_top() + 4);
+  const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(preview.get_renderer().get_device()->get_hwnd()));
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = SDL_MOUSEMOTION;
+  event.motion.windowID = window;
+  event.motion.x = x;
+  event.motion.y = y;
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  for (int i = 0; i < 4; ++i)
+    preview.step();
+  SDL_zero(event);
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.windowID = window;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = SDL_PRESSED;
+  event.button.x = x;
+  event.button.y = y;
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  for (int i = 0; i < 6; ++i)
+    preview.step();
+  SDL_zero(event);
+  event.type = SDL_MOUSEBUTTONUP;
+  event.button.windowID = window;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.x = x;
+  event.button.y = y;
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  for (int i = 0; i < 4; ++i)
+    preview.step();
+  EXPECT_NEAR(8192, preview.get_time(), 16384 / overlay.get_strip_width() + 2);
+  EXPECT_TRUE(preview.is_paused());
+  EXPECT_EQ(8192, PreviewOverlayC::time_at(50.0f, 0.0f, 100.0f, 16384));
 }

@@ -112,16 +112,25 @@ PluginClass::ClassDescC* find_importer_for_file(ClassRegistryC& registry, const 
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
     return nullptr;
   const std::string extension = lower(file_name.substr(dot + 1));
-  for (int i = 0; i < registry.get_class_count(); ++i) {
-    PluginClass::ClassDescC* descriptor = registry.get_class(i);
-    if (!descriptor || !class_type_is_importable(descriptor->get_class_type()))
-      continue;
-    for (int e = 0; e < descriptor->get_extension_count(); ++e) {
-      const char* accepted = descriptor->get_extension(e);
-      if (accepted && lower(trim_text(accepted)) == extension)
-        return descriptor;
+  auto accepting = [&](const std::string& wanted) -> PluginClass::ClassDescC* {
+    for (int i = 0; i < registry.get_class_count(); ++i) {
+      PluginClass::ClassDescC* descriptor = registry.get_class(i);
+      if (!descriptor || !class_type_is_importable(descriptor->get_class_type()))
+        continue;
+      for (int e = 0; e < descriptor->get_extension_count(); ++e) {
+        const char* accepted = descriptor->get_extension(e);
+        if (accepted && lower(trim_text(accepted)) == wanted)
+          return descriptor;
+      }
     }
-  }
+    return nullptr;
+  };
+  if (PluginClass::ClassDescC* descriptor = accepting(extension))
+    return descriptor;
+  // Scene text files keep the exporter's own extension "ase"; they are what the importer of
+  // "keo" files reads.
+  if (extension == "ase")
+    return accepting("keo");
   return nullptr;
 }
 

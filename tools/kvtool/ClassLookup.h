@@ -17,7 +17,8 @@ class ClassDescC;
 PluginClass::ClassDescC* find_class_by_name(ClassRegistryC& registry, const std::string& name);
 // A class named in a description (name or identifier); null with a reason when there is none.
 PluginClass::ClassDescC* find_class(ClassRegistryC& registry, const nlohmann::json& reference, std::string& error);
-// The first importer class that accepts the file's extension, or null.
+// The first importer class that accepts the file's extension, or null. Scene text files
+// (".ase") go to the importer of ".keo" files.
 PluginClass::ClassDescC* find_importer_for_file(ClassRegistryC& registry, const std::string& file_name);
 bool parse_class_ident(const std::string& text, ClassIdentC& id);
 std::string format_class_ident(const ClassIdentC& id);

@@ -60,11 +60,52 @@ ParameterC* find_parameter(GizmoBaseC* gizmo, const std::string& label, int occu
   return nullptr;
 }
 
-// Error-recording SAX parser: fills the document like the DOM parser, and keeps the
-// parser's message instead of throwing.
+// A parameter as descriptions name it: "Label" is the first parameter with that label,
+// "Label#2" the second, and so on. A label written without the leading or trailing blanks
+// some classes give their labels finds it too, when every label that trims to that text is
+// the same label ("Frames#2" is the second "  Frames").
+ParameterC* find_labelled_parameter(GizmoBaseC* gizmo, const std::string& key)
+{
+  ParameterC* parameter = find_parameter(gizmo, key, 1);
+  std::string base = key;
+  int occurrence = 1;
+  const size_t hash = key.rfind('#');
+  if (hash != std::string::npos && hash + 1 < key.size() &&
+      key.find_first_not_of("0123456789", hash + 1) == std::string::npos && key.size() - hash <= 6 &&
+      std::atoi(key.c_str() + hash + 1) >= 2) {
+    base = key.substr(0, hash);
+    occurrence = std::atoi(key.c_str() + hash + 1);
+  }
+  if (!parameter && occurrence >= 2)
+    parameter = find_parameter(gizmo, base, occurrence);
+  if (parameter)
+    return parameter;
+  const std::string wanted = trim_text(base);
+  std::string raw;
+  bool same = true;
+  int count = 0;
+  for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
+    ParameterC* candidate = gizmo->get_parameter(k);
+    if (!candidate || !candidate->get_name() || trim_text(candidate->get_name()) != wanted)
+      continue;
+    if (count++ == 0)
+      raw = candidate->get_name();
+    else
+      same = same && raw == candidate->get_name();
+  }
+  if (count == 0 || !same)
+    return nullptr;
+  return find_parameter(gizmo, raw, occurrence);
+}
+
+// Error-recording SAX parser: fills the document like the DOM parser, keeps the parser's
+// message instead of throwing, and refuses an object that names a key twice (the DOM parser
+// would keep the last one silently).
 class RecordingParser : public nlohmann::detail::json_sax_dom_parser<json> {
+  typedef nlohmann::detail::json_sax_dom_parser<json> Base;
+
 public:
-  explicit RecordingParser(json& out) : nlohmann::detail::json_sax_dom_parser<json>(out, false) {}
+  explicit RecordingParser(json& out) : Base(out, false) {}
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex)
   {
     message = ex.what();
@@ -74,7 +115,75 @@ public:
       message = message.substr(bracket + 2);
     return false;
   }
+  bool null() { return value() && Base::null(); }
+  bool boolean(bool v) { return value() && Base::boolean(v); }
+  bool number_integer(json::number_integer_t v) { return value() && Base::number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return value() && Base::number_unsigned(v); }
+  bool number_float(json::number_float_t v, const json::string_t& s) { return value() && Base::number_float(v, s); }
+  bool string(json::string_t& v) { return value() && Base::string(v); }
+  bool binary(json::binary_t& v) { return value() && Base::binary(v); }
+  bool start_object(std::size_t n)
+  {
+    if (!value())
+      return false;
+    m_stack.push_back(Level{true, {}, "", 0});
+    return Base::start_object(n);
+  }
+  bool end_object()
+  {
+    m_stack.pop_back();
+    return Base::end_object();
+  }
+  bool start_array(std::size_t n)
+  {
+    if (!value())
+      return false;
+    m_stack.push_back(Level{false, {}, "", 0});
+    return Base::start_array(n);
+  }
+  bool end_array()
+  {
+    m_stack.pop_back();
+    return Base::end_array();
+  }
+  bool key(json::string_t& name)
+  {
+    Level& level = m_stack.back();
+    level.key = name;
+    if (!level.keys.insert(name).second) {
+      message = path() + ": \"" + name + "\" is given twice";
+      return false;
+    }
+    return Base::key(name);
+  }
   std::string message;
+
+private:
+  struct Level {
+    bool object;
+    std::set<std::string> keys;
+    std::string key;
+    size_t index;
+  };
+  // Counts array elements so that paths name them.
+  bool value()
+  {
+    if (!m_stack.empty() && !m_stack.back().object)
+      ++m_stack.back().index;
+    return true;
+  }
+  std::string path() const
+  {
+    std::string text;
+    for (size_t i = 0; i < m_stack.size(); ++i) {
+      if (m_stack[i].object && i + 1 < m_stack.size())
+        text = member(text, m_stack[i].key);
+      else if (!m_stack[i].object)
+        text = element(text, m_stack[i].index - 1);
+    }
+    return member(text, m_stack.back().key);
+  }
+  std::vector<Level> m_stack;
 };
 
 } // namespace
@@ -117,6 +226,7 @@ bool DescriptionBuilderC::build_text(const std::string& text, const std::string&
                                      const std::string& directory, ShowDocumentC& document)
 {
   m_error.clear();
+  m_warnings.clear();
   m_file_name = file_name;
   m_directory = directory;
   m_imports_by_name.clear();
@@ -169,12 +279,17 @@ bool DescriptionBuilderC::build_root(const json& root)
     if (!root["music"].is_string())
       return fail("/music", "the music file name must be a text");
     document.m_music = root["music"].get<std::string>();
+    // Builds run in the description's folder, where the player looks for the music.
+    std::error_code ignored;
+    if (!document.m_music.empty() && !std::filesystem::is_regular_file(document.m_music, ignored))
+      m_warnings.push_back(m_file_name + ": /music: music file \"" + document.m_music +
+                           "\" not found beside the description; the show plays without sound");
   }
   if (!build_devices(root.contains("devices") ? root["devices"] : json::array({"OpenGL Device Driver"}), "/devices"))
     return false;
 
   json composition = root.contains("composition") ? root["composition"] : json::object();
-  ShowTempo tempo{120, 4};
+  ShowTempo tempo(120, 4);
   if (!build_settings(composition, "/composition", document.m_composition, tempo))
     return false;
 
@@ -298,12 +413,6 @@ bool DescriptionBuilderC::build_settings(const json& description, const std::str
       return false;
     composition->set_layout(width, height);
   }
-  if (description.contains("end")) {
-    int end = 0;
-    if (!read_time(description["end"], member(path, "end"), tempo, end))
-      return false;
-    composition->set_end_time(end);
-  }
   if (description.contains("layout_setting")) {
     int setting = 0;
     if (!read_int(description["layout_setting"], member(path, "layout_setting"), INT_MIN, INT_MAX, setting))
@@ -326,25 +435,52 @@ bool DescriptionBuilderC::build_settings(const json& description, const std::str
     const std::string labels_path = member(path, "labels");
     if (!labels.is_array())
       return fail(labels_path, "labels are a list of {\"time\": ..., \"name\": ...}");
-    std::vector<std::pair<int, std::string>> list;
-    std::set<int> times;
     for (size_t i = 0; i < labels.size(); ++i) {
       const json& label = labels[i];
-      const std::string label_path = element(labels_path, i);
       if (!label.is_object() || !unknown_key(label, {"time", "name"}).empty() || !label.contains("time") ||
           !label.contains("name") || !label["name"].is_string())
-        return fail(label_path, "a label is {\"time\": ..., \"name\": \"...\"}");
-      int time = 0;
-      if (!read_time(label["time"], member(label_path, "time"), tempo, time))
-        return false;
-      if (!times.insert(time).second)
-        return fail(label_path, "two labels at the same time");
-      list.emplace_back(time, label["name"].get<std::string>());
+        return fail(element(labels_path, i), "a label is {\"time\": ..., \"name\": \"...\"}");
+    }
+    // A label's time may name another label: resolve in rounds until every one is known.
+    std::vector<int> times(labels.size(), 0);
+    std::vector<bool> known(labels.size(), false);
+    for (size_t done = 0; done < labels.size();) {
+      size_t before = done;
+      for (size_t i = 0; i < labels.size(); ++i) {
+        std::string ignored;
+        if (!known[i] && parse_show_time(labels[i]["time"], tempo, times[i], ignored)) {
+          known[i] = true;
+          tempo.labels.emplace(labels[i]["name"].get<std::string>(), times[i]);
+          ++done;
+        }
+      }
+      if (done == before) {
+        // No progress: report the first label that cannot be placed.
+        for (size_t i = 0; i < labels.size(); ++i) {
+          if (!known[i] && !read_time(labels[i]["time"], member(element(labels_path, i), "time"), tempo, times[i]))
+            return false;
+        }
+      }
+    }
+    std::vector<std::pair<int, std::string>> list;
+    std::set<int> seen;
+    for (size_t i = 0; i < labels.size(); ++i) {
+      if (!seen.insert(times[i]).second)
+        return fail(element(labels_path, i), "two labels at the same time");
+      list.emplace_back(times[i], labels[i]["name"].get<std::string>());
     }
     // Stored sorted by time, as the composition keeps them after loading.
     std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (const auto& label : list)
       composition->add_label(label.first, label.second);
+  }
+  if (description.contains("end")) {
+    int end = 0;
+    if (!read_time(description["end"], member(path, "end"), tempo, end))
+      return false;
+    if (end <= 0)
+      return fail(member(path, "end"), "the end time must be after 0 (it is " + std::to_string(end) + " ticks)");
+    composition->set_end_time(end);
   }
   return true;
 }
@@ -352,7 +488,7 @@ bool DescriptionBuilderC::build_settings(const json& description, const std::str
 bool DescriptionBuilderC::build_composition(const json& description, const std::string& path,
                                             CompositionC* composition)
 {
-  ShowTempo tempo{composition->get_beats_per_minute(), composition->get_beat_divisions()};
+  ShowTempo tempo(composition->get_beats_per_minute(), composition->get_beat_divisions());
   if (!build_settings(description, path, composition, tempo))
     return false;
   if (description.contains("layers"))
@@ -538,22 +674,41 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
 {
   if (!description.is_object())
     return fail(path, "gizmos are an object of gizmo names");
-  for (auto it = description.begin(); it != description.end(); ++it) {
-    const std::string gizmo_path = member(path, it.key());
-    GizmoBaseC* gizmo = nullptr;
-    const std::string& label = it.key();
+  // Gizmos an effect lists only once a file parameter is set (a scene player's light and
+  // custom-attribute gizmos) are looked for again after the others are built.
+  auto find_gizmo = [&](const std::string& label) -> GizmoBaseC* {
     if (label.size() > 1 && label[0] == '#') {
       char* end = nullptr;
       long index = std::strtol(label.c_str() + 1, &end, 10);
       if (end && *end == '\0' && index >= 0 && index < effect->get_gizmo_count())
-        gizmo = effect->get_gizmo(static_cast<int>(index));
-    } else {
-      for (int g = 0; g < effect->get_gizmo_count() && !gizmo; ++g) {
-        GizmoBaseC* candidate = effect->get_gizmo(g);
-        if (candidate && candidate->get_name() && label == candidate->get_name())
-          gizmo = candidate;
+        return effect->get_gizmo(static_cast<int>(index));
+      return nullptr;
+    }
+    // An exact label first; else a label that matches only one gizmo once blanks are trimmed.
+    GizmoBaseC* trimmed = nullptr;
+    int trimmed_count = 0;
+    for (int g = 0; g < effect->get_gizmo_count(); ++g) {
+      GizmoBaseC* candidate = effect->get_gizmo(g);
+      if (!candidate || !candidate->get_name())
+        continue;
+      if (label == candidate->get_name())
+        return candidate;
+      if (trim_text(label) == trim_text(candidate->get_name())) {
+        trimmed = candidate;
+        ++trimmed_count;
       }
     }
+    return trimmed_count == 1 ? trimmed : nullptr;
+  };
+  std::vector<json::const_iterator> order;
+  std::vector<json::const_iterator> later;
+  for (auto it = description.begin(); it != description.end(); ++it)
+    (find_gizmo(it.key()) ? order : later).push_back(it);
+  order.insert(order.end(), later.begin(), later.end());
+  for (const json::const_iterator& it : order) {
+    const std::string gizmo_path = member(path, it.key());
+    const std::string& label = it.key();
+    GizmoBaseC* gizmo = find_gizmo(label);
     if (!gizmo) {
       std::string names;
       for (int g = 0; g < effect->get_gizmo_count(); ++g) {
@@ -567,7 +722,18 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
     const json& parameters = it.value();
     if (!parameters.is_object())
       return fail(gizmo_path, "a gizmo is an object of parameter labels");
-    for (auto p = parameters.begin(); p != parameters.end(); ++p) {
+    // File parameters first: setting one may change the choices of the others (a scene
+    // player's cameras).
+    std::vector<json::const_iterator> parameter_order;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (auto p = parameters.begin(); p != parameters.end(); ++p) {
+        ParameterC* found = find_parameter(gizmo, p.key(), 1);
+        const bool is_file = found && found->get_type() == PARAM_TYPE_FILE;
+        if (is_file == (pass == 0))
+          parameter_order.push_back(p);
+      }
+    }
+    for (const json::const_iterator& p : parameter_order) {
       const std::string parameter_path = member(gizmo_path, p.key());
       if (p.key() == "$name") {
         if (!p.value().is_string())
@@ -582,15 +748,7 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
         gizmo->set_flags(static_cast<uint32_t>(flags));
         continue;
       }
-      // "Label" is the first parameter with that label, "Label#2" the second, and so on.
-      ParameterC* parameter = find_parameter(gizmo, p.key(), 1);
-      const size_t hash = p.key().rfind('#');
-      if (!parameter && hash != std::string::npos && hash + 1 < p.key().size() &&
-          p.key().find_first_not_of("0123456789", hash + 1) == std::string::npos && p.key().size() - hash <= 6) {
-        const int occurrence = std::atoi(p.key().c_str() + hash + 1);
-        if (occurrence >= 2)
-          parameter = find_parameter(gizmo, p.key().substr(0, hash), occurrence);
-      }
+      ParameterC* parameter = find_labelled_parameter(gizmo, p.key());
       if (!parameter) {
         std::string names;
         for (int k = 0; k < gizmo->get_parameter_count(); ++k) {

@@ -42,6 +42,8 @@ public:
                   ShowDocumentC& document);
 
   const std::string& get_error() const { return m_error; }
+  // Doubts about a description that still builds (a music file that is not there, ...).
+  const std::vector<std::string>& get_warnings() const { return m_warnings; }
   // The files read by the last build: the description and every imported file.
   const std::vector<std::string>& get_dependencies() const { return m_dependencies; }
 
@@ -77,6 +79,10 @@ private:
   bool build_devices(const nlohmann::json& devices, const std::string& path);
   bool build_imports(const nlohmann::json& items, const std::string& path, int parent, int depth = 0);
   bool build_import(const nlohmann::json& item, const std::string& path, int parent, int depth);
+  // Initialises an instance of the importable's default effect with the composition's time
+  // base, as an editor's effect on a layer would be before a file is imported (a scene's
+  // custom-attribute keys are converted with that time base).
+  void prepare_default_effect(ImportableBaseC* importable);
   bool finish_pending(const PendingLoad& pending);
   bool load_stored(ImportableBaseC* importable, const std::vector<uint8_t>& chunks, const std::string& path);
   bool read_time(const nlohmann::json& value, const std::string& path, const ShowTempo& tempo, int& ticks);
@@ -88,6 +94,7 @@ private:
   std::string m_file_name;
   std::string m_directory;
   std::string m_error;
+  std::vector<std::string> m_warnings;
   std::map<std::string, ImportHandleC*> m_imports_by_name;
   std::vector<ImportHandleC*> m_entries;
   std::vector<PendingLoad> m_pending;

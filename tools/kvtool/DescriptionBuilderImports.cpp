@@ -29,9 +29,11 @@
 #include "IntParameterC.h"
 #include "LayerTrackC.h"
 #include "ParameterC.h"
+#include "SceneFileContextC.h"
 #include "ShowDocumentC.h"
 #include "StoredPayload.h"
 #include "TextParameterC.h"
+#include "TimeBaseC.h"
 #include "ToolSessionC.h"
 #include "Vector2ParameterC.h"
 #include "Vector3ParameterC.h"
@@ -160,7 +162,21 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(file, ignored))
       return fail(member(path, "file"), "file \"" + file + "\" not found (looked in " + m_directory + ")");
-    if (!importable->load_file(file.c_str(), nullptr))
+    // Files the imported file names (a scene's textures) are imported from beside it and
+    // become entries of the same folder, after it.
+    SceneFileContextC context(m_registry, imports, file);
+    prepare_default_effect(importable);
+    const bool loaded = importable->load_file(file.c_str(), &context);
+    for (ImportHandleC* added : context.get_added()) {
+      added->set_parent(parent);
+      m_entries.push_back(added);
+      const std::string added_name = added->get_name() ? added->get_name() : "";
+      if (!added_name.empty() && !m_imports_by_name.count(added_name))
+        m_imports_by_name[added_name] = added;
+      if (const char* added_file = added->get_importable() ? added->get_importable()->get_filename() : nullptr)
+        m_dependencies.push_back((std::filesystem::path(m_directory) / added_file).string());
+    }
+    if (!loaded)
       return fail(member(path, "file"), "importer \"" + trim_text(descriptor->get_name()) + "\" could not read \"" +
                                             file + "\"");
     if (item.contains("stored_name")) {
@@ -177,6 +193,22 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
   if (!importable->can_create_empty() || !importable->create_empty(nullptr))
     return fail(path, "importer \"" + trim_text(descriptor->get_name()) + "\" needs a \"file\"");
   return true;
+}
+
+void DescriptionBuilderC::prepare_default_effect(ImportableBaseC* importable)
+{
+  PluginClass::ClassDescC* descriptor = m_registry.find_class(importable->get_default_effect());
+  CompositionC* composition = m_document->m_composition;
+  if (!descriptor || descriptor->get_class_type() != 1 || !composition)
+    return;
+  ObjectRootC* object = descriptor->create_instance();
+  if (!object)
+    return;
+  EffectBaseC* effect = static_cast<EffectBaseC*>(object);
+  TimeBaseC time_base(composition->get_beats_per_minute(), composition->get_beat_divisions(),
+                      composition->get_time_setting_a());
+  effect->initialize(INITIALIZE_START, nullptr, &time_base);
+  effect->release();
 }
 
 bool DescriptionBuilderC::load_stored(ImportableBaseC* importable, const std::vector<uint8_t>& chunks,

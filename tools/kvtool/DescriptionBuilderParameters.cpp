@@ -45,6 +45,7 @@
 
 using nlohmann::json;
 
+
 bool DescriptionBuilderC::find_import(const json& name, const std::string& path, ImportHandleC*& handle)
 {
   handle = nullptr;
@@ -81,11 +82,28 @@ bool DescriptionBuilderC::read_components(const json& value, const std::string& 
       return fail(path, "\"" + value.get<std::string>() + "\" is not a choice of this parameter" +
                             (names.empty() ? std::string(" (it takes integers)") : " (" + names + ")"));
     }
+    IntParameterC* integer = static_cast<IntParameterC*>(parameter);
+    const int min = integer->get_min();
+    const int max = integer->get_max();
+    if (value.is_boolean()) {
+      const bool on_off = is_on_off(integer);
+      if (!on_off)
+        return fail(path, std::string("parameter \"") + parameter->get_name() +
+                              "\" is not an on/off parameter (it takes integers" +
+                              (min < max ? " " + std::to_string(min) + " to " + std::to_string(max) : "") + ")");
+      out[0] = value.get<bool>() ? 1.0f : 0.0f;
+      return true;
+    }
     int number = 0;
     if (!value.is_number_integer())
       return fail(path, std::string("parameter \"") + parameter->get_name() + "\" expects an integer");
     if (!read_int(value, path, INT_MIN, INT_MAX, number))
       return false;
+    // The parameter would clamp silently; a value its range forbids is a mistake (a class's
+    // own default may lie outside its range, and stays accepted).
+    if (min < max && (number < min || number > max) && number != integer->get_value(0))
+      return fail(path, "value " + std::to_string(number) + " is out of the range " + std::to_string(min) + " to " +
+                            std::to_string(max) + " of parameter \"" + parameter->get_name() + "\"");
     out[0] = static_cast<float>(number);
     return true;
   }
@@ -256,7 +274,8 @@ bool DescriptionBuilderC::build_keys(const json& keys, const std::string& path, 
       return false;
     int flags = -1;
     if (key.contains("flags")) {
-      const json& value = key["flags"];
+      // One flag may be given as a text: "flags": "linear".
+      const json value = key["flags"].is_string() ? json::array({key["flags"]}) : key["flags"];
       if (value.is_array()) {
         flags = 0;
         for (size_t f = 0; f < value.size(); ++f) {

@@ -24,6 +24,7 @@
 #include "IntParameterC.h"
 #include "LayerTrackC.h"
 #include "StoredPayload.h"
+#include "ToolSessionC.h"
 #include "TextParameterC.h"
 #include "Vector2ParameterC.h"
 #include "Vector3ParameterC.h"
@@ -204,6 +205,7 @@ bool DescriptionDumperC::dump(const std::string& music, DeviceSetC* devices, Imp
   m_warnings.clear();
   m_names.clear();
   m_written.clear();
+  m_files.clear();
   m_imports = imports;
   m_directory = directory.empty() ? "." : directory;
   m_stem = stem;
@@ -218,7 +220,10 @@ bool DescriptionDumperC::dump(const std::string& music, DeviceSetC* devices, Imp
         device_list.push_back(json(class_reference(m_registry, device->get_class_id(), device->get_class_name())));
     }
   }
-  out["devices"] = device_list;
+  if (m_full || device_list != json::array({"OpenGL Device Driver"}))
+    out["devices"] = device_list;
+  if (!m_full && music.empty())
+    out.erase("music");
 
   if (imports) {
     // Names first: file parameters anywhere refer to them.
@@ -254,7 +259,7 @@ bool DescriptionDumperC::dump(const std::string& music, DeviceSetC* devices, Imp
     out["imports"] = list;
   }
   if (composition)
-    out["composition"] = describe_composition(composition);
+    out["composition"] = describe_composition(composition, false);
   return m_error.empty();
 }
 
@@ -302,12 +307,12 @@ json DescriptionDumperC::describe_import(int index, int depth)
     const std::string stored = importable->get_filename() ? importable->get_filename() : "";
     const std::string target = file_target(stored);
     std::filesystem::path full = std::filesystem::path(m_directory) / target;
-    std::error_code ignored;
-    std::filesystem::create_directories(full.parent_path(), ignored);
-    if (!ImageSettingsC::export_file(importable, full.string())) {
-      m_error = "cannot write the imported file " + full.string();
+    std::vector<uint8_t> bytes;
+    if (!ImageSettingsC::export_bytes(importable, bytes)) {
+      m_error = "import \"" + name + "\" holds no file data to write to " + full.string();
       return item;
     }
+    add_file(full.string(), std::move(bytes));
     item["file"] = target;
     // A stored name that is no plain relative path (a Windows path, say) is kept as is.
     if (target != stored)
@@ -340,7 +345,7 @@ json DescriptionDumperC::describe_import(int index, int depth)
     CompositionC* scene = new CompositionC(true);
     if (read_scene_payload(m_registry, chunks, scene, patches, errors) == 0) {
       resolve();
-      item["scene"] = describe_composition(scene);
+      item["scene"] = describe_composition(scene, true);
       scene->release();
       return item;
     }
@@ -358,20 +363,35 @@ json DescriptionDumperC::describe_import(int index, int depth)
   return item;
 }
 
-json DescriptionDumperC::describe_composition(CompositionC* composition)
+json DescriptionDumperC::describe_composition(CompositionC* composition, bool nested)
 {
-  const ShowTempo tempo{composition->get_beats_per_minute(), composition->get_beat_divisions()};
+  const ShowTempo tempo(composition->get_beats_per_minute(), composition->get_beat_divisions());
+  // The short form leaves out what a new composition of the same kind already holds.
+  CompositionC* fresh = m_full ? nullptr : new CompositionC(nested);
   json out = json::object();
-  out["name"] = composition->get_name();
+  if (!fresh || std::string(composition->get_name()) != fresh->get_name())
+    out["name"] = composition->get_name();
   out["size"] = {composition->get_layout_width(), composition->get_layout_height()};
-  out["tempo"] = composition->get_beats_per_minute();
-  out["divisions"] = composition->get_beat_divisions();
-  out["time_setting_a"] = composition->get_time_setting_a();
-  out["time_setting_b"] = composition->get_time_setting_b();
+  if (!fresh || composition->get_beats_per_minute() != fresh->get_beats_per_minute())
+    out["tempo"] = composition->get_beats_per_minute();
+  if (!fresh || composition->get_beat_divisions() != fresh->get_beat_divisions())
+    out["divisions"] = composition->get_beat_divisions();
+  if (!fresh || composition->get_time_setting_a() != fresh->get_time_setting_a())
+    out["time_setting_a"] = composition->get_time_setting_a();
+  if (!fresh || composition->get_time_setting_b() != fresh->get_time_setting_b())
+    out["time_setting_b"] = composition->get_time_setting_b();
   out["end"] = json(format_show_time(composition->get_end_time(), tempo));
-  out["layout_setting"] = composition->get_layout_setting();
+  if (!fresh || composition->get_layout_setting() != fresh->get_layout_setting())
+    out["layout_setting"] = composition->get_layout_setting();
   const RgbaC& color = composition->get_layout_color();
-  out["color"] = {number(color.r), number(color.g), number(color.b), number(color.a)};
+  const RgbaC fresh_color = fresh ? fresh->get_layout_color() : RgbaC();
+  if (!fresh || color.r != fresh_color.r || color.g != fresh_color.g || color.b != fresh_color.b ||
+      color.a != fresh_color.a)
+    out["color"] = {number(color.r), number(color.g), number(color.b), number(color.a)};
+  if (fresh)
+    fresh->release();
+  // Spans written as [0, end] are what the builder gives a layer or effect without one.
+  const json whole_show = json::array({0, format_show_time(composition->get_end_time(), tempo)});
   json labels = json::array();
   for (int i = 0; i < composition->get_label_count(); ++i)
     labels.push_back(json{{"time", json(format_show_time(composition->get_label_time(i), tempo))},
@@ -384,16 +404,24 @@ json DescriptionDumperC::describe_composition(CompositionC* composition)
     if (!layer)
       continue;
     json description = json::object();
-    description["name"] = layer->get_name();
+    if (m_full || *layer->get_name())
+      description["name"] = layer->get_name();
     if (layer->get_flags() != LAYER_DEFAULT_FLAGS)
       description["flags"] = layer->get_flags();
-    description["span"] = describe_span(layer->get_time_segment(), tempo);
+    json span = describe_span(layer->get_time_segment(), tempo);
+    if (m_full || span != whole_show)
+      description["span"] = span;
     json effects = json::array();
     for (int e = 0; e < layer->get_effect_count(); ++e) {
-      if (EffectBaseC* effect = layer->get_effect(e))
-        effects.push_back(describe_effect(effect, tempo));
+      if (EffectBaseC* effect = layer->get_effect(e)) {
+        json item = describe_effect(effect, tempo);
+        if (!m_full && item.contains("span") && item["span"] == whole_show)
+          item.erase("span");
+        effects.push_back(item);
+      }
     }
-    description["effects"] = effects;
+    if (m_full || !effects.empty())
+      description["effects"] = effects;
     layers.push_back(description);
   }
   out["layers"] = layers;
@@ -405,7 +433,9 @@ json DescriptionDumperC::describe_effect(EffectBaseC* effect, const ShowTempo& t
   EffectBaseC* fresh = fresh_effect(effect);
   json out = json::object();
   out["class"] = json(class_reference(m_registry, effect->get_class_id(), effect->get_class_name()));
-  out["name"] = effect->get_name() ? effect->get_name() : "";
+  const std::string effect_name = effect->get_name() ? effect->get_name() : "";
+  if (m_full || !fresh || effect_name != (fresh->get_name() ? fresh->get_name() : ""))
+    out["name"] = effect_name;
   if (!fresh || fresh->get_flags() != effect->get_flags())
     out["flags"] = effect->get_flags();
   out["span"] = describe_span(effect->get_time_segment(), tempo);
@@ -439,12 +469,38 @@ json DescriptionDumperC::describe_effect(EffectBaseC* effect, const ShowTempo& t
       int occurrence = ++occurrences[label];
       if (occurrence > 1)
         label += "#" + std::to_string(occurrence);
-      description[label] = describe_parameter(parameter, fresh_parameter, tempo);
+      json value = describe_parameter(parameter, fresh_parameter, tempo);
+      // The short form leaves out parameters at the value a new effect holds.
+      if (!m_full && fresh_parameter && !value.is_object() && value == describe_static(fresh_parameter))
+        continue;
+      description[label] = value;
     }
-    gizmos[by_name ? name : "#" + std::to_string(g)] = description;
+    if (m_full || !description.empty())
+      gizmos[by_name ? name : "#" + std::to_string(g)] = description;
   }
-  out["gizmos"] = gizmos;
+  if (m_full || !gizmos.empty())
+    out["gizmos"] = gizmos;
   return out;
+}
+
+json DescriptionDumperC::choice_or_number(IntParameterC* parameter, int value)
+{
+  // A choice's name, when reading that name back finds this value (the first choice with
+  // the name wins).
+  for (int i = 0; i < parameter->get_label_count(); ++i) {
+    const char* name = parameter->get_label_name(i);
+    if (!name || !*name)
+      continue;
+    for (int j = 0; j < parameter->get_label_count(); ++j) {
+      const char* first = parameter->get_label_name(j);
+      if (first && std::string(first) == name) {
+        if (parameter->get_label_value(j) == value && j == i)
+          return name;
+        break;
+      }
+    }
+  }
+  return value;
 }
 
 json DescriptionDumperC::describe_static(ParameterC* parameter)
@@ -457,8 +513,9 @@ json DescriptionDumperC::describe_static(ParameterC* parameter)
   switch (parameter->get_type()) {
   case PARAM_TYPE_INT: {
     int v = 0;
-    static_cast<IntParameterC*>(parameter)->get_val(0, v);
-    value = v;
+    IntParameterC* integer = static_cast<IntParameterC*>(parameter);
+    integer->get_val(0, v);
+    value = m_full ? json(v) : choice_or_number(integer, v);
     break;
   }
   case PARAM_TYPE_FLOAT:
@@ -587,4 +644,37 @@ json DescriptionDumperC::describe_parameter(ParameterC* parameter, ParameterC* f
   if (parameter->get_aux() != fresh_aux)
     out["aux"] = parameter->get_aux();
   return out;
+}
+
+void DescriptionDumperC::add_file(const std::string& path, std::vector<uint8_t> bytes)
+{
+  m_files.emplace_back(path, std::move(bytes));
+}
+
+bool DescriptionDumperC::write_files(bool replace)
+{
+  // Every file is checked before any is written: a refusal leaves the folder as it was.
+  if (!replace) {
+    for (const auto& file : m_files) {
+      std::vector<uint8_t> existing;
+      std::error_code ignored;
+      if (!std::filesystem::exists(file.first, ignored))
+        continue;
+      if (!read_whole_file(file.first, existing) || existing != file.second) {
+        m_error = file.first + ": the file exists and differs (--force replaces it)";
+        return false;
+      }
+    }
+  }
+  for (const auto& file : m_files) {
+    std::error_code ignored;
+    const std::filesystem::path parent = std::filesystem::path(file.first).parent_path();
+    if (!parent.empty())
+      std::filesystem::create_directories(parent, ignored);
+    if (!write_whole_file(file.first, file.second.data(), file.second.size())) {
+      m_error = "cannot write " + file.first;
+      return false;
+    }
+  }
+  return true;
 }

@@ -2,18 +2,21 @@
 // DescriptionDumperC: describes a loaded document in the form DescriptionBuilderC reads, so
 // that building the description reproduces the document. Values equal to what a new object
 // of the same class holds are left out; everything the document stores is written.
-// Image files are written out next to the description under their stored names (or into
-// "<name>.files/" when a stored name is not a plain relative path); importers kvtool has no
-// description for keep their stored data as base64.
+// Image files go next to the description under their stored names (or into
+// "<name>.files/" when a stored name is not a plain relative path); dump collects them and
+// write_files writes them. Importers kvtool has no description for keep their stored data
+// as base64.
 //
 // Ownership: reads the objects it is given and keeps nothing; fresh objects made to compare
 // against are released before dump returns.
 // Members keep the order in which a reader expects them (ordered JSON).
-// Failure: dump answers false with get_error() when a file cannot be written.
+// Failure: dump and write_files answer false with get_error(); write_files refuses to
+// replace a file that exists with other content unless told to.
 #include "ShowTime.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +28,7 @@ class DeviceSetC;
 class EffectBaseC;
 class ImportHandleC;
 class ImportListC;
+class IntParameterC;
 class ParameterC;
 
 class DescriptionDumperC {
@@ -39,13 +43,22 @@ public:
   bool dump(const std::string& music, DeviceSetC* devices, ImportListC* imports, CompositionC* composition,
             const std::string& directory, const std::string& stem, nlohmann::ordered_json& out);
   const std::string& get_error() const { return m_error; }
+  // The full form writes every value; the short form (the default) leaves out what the
+  // builder would give anyway and names choices by their labels.
+  void set_full(bool full) { m_full = full; }
+  // Adds a file to write with the imported files (the description itself, say).
+  void add_file(const std::string& path, std::vector<uint8_t> bytes);
+  // Writes the collected files. Without `replace`, a file that exists and differs stops
+  // everything before anything is written.
+  bool write_files(bool replace);
   // The text of a description: two-space indents, lists of plain values on one line.
   static std::string to_text(const nlohmann::ordered_json& description);
   // Notes about what could not be described exactly (printed as warnings).
   const std::vector<std::string>& get_warnings() const { return m_warnings; }
 
 private:
-  nlohmann::ordered_json describe_composition(CompositionC* composition);
+  nlohmann::ordered_json describe_composition(CompositionC* composition, bool nested);
+  nlohmann::ordered_json choice_or_number(IntParameterC* parameter, int value);
   nlohmann::ordered_json describe_effect(EffectBaseC* effect, const ShowTempo& tempo);
   nlohmann::ordered_json describe_parameter(ParameterC* parameter, ParameterC* fresh, const ShowTempo& tempo);
   nlohmann::ordered_json describe_import(int index, int depth);
@@ -62,5 +75,7 @@ private:
   std::vector<std::string> m_warnings;
   std::map<ImportHandleC*, std::string> m_names;
   std::set<std::string> m_written;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> m_files;
   std::vector<EffectBaseC*> m_fresh;
+  bool m_full = false;
 };

@@ -2,7 +2,10 @@
 
 #include "AnimControllerC.h"
 #include "AnimKeyC.h"
+#include "IntParameterC.h"
 #include "ParameterC.h"
+
+#include <cctype>
 
 using nlohmann::json;
 
@@ -94,4 +97,26 @@ std::string allowed_list(std::initializer_list<const char*> allowed)
   for (const char* name : allowed)
     text += (text.empty() ? "" : ", ") + std::string(name);
   return text;
+}
+
+bool is_on_off(IntParameterC* parameter)
+{
+  bool has_off = false;
+  bool has_on = false;
+  bool other = false;
+  for (int i = 0; i < parameter->get_label_count(); ++i) {
+    std::string name = parameter->get_label_name(i) ? parameter->get_label_name(i) : "";
+    for (char& c : name)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const int choice = parameter->get_label_value(i);
+    if (choice == 0 && (name == "off" || name == "disabled" || name == "no" || name == "false"))
+      has_off = true;
+    else if (choice == 1 && (name == "on" || name == "enabled" || name == "yes" || name == "true"))
+      has_on = true;
+    else if (choice != -1)
+      other = true;
+  }
+  if (parameter->get_label_count() == 0)
+    return parameter->get_min() == 0 && parameter->get_max() == 1;
+  return has_off && has_on && !other;
 }

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+class IntParameterC;
+
 struct NamedKeyFlag {
   const char* name;
   int bit;
@@ -27,3 +29,7 @@ std::string unknown_key(const nlohmann::json& object, std::initializer_list<cons
 std::string allowed_list(std::initializer_list<const char*> allowed);
 // What a value of a parameter type code looks like in a description ("[x, y]", ...).
 const char* kind_name(int type);
+// Whether true and false may stand for the parameter's values: a 0..1 range without
+// choices, or choices that name 0 off and 1 on (an "N/A" choice for -1 may come with
+// them). Choices such as GL_TRUE = 0 are not on/off: true would mean the wrong one.
+bool is_on_off(IntParameterC* parameter);

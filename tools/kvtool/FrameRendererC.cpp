@@ -69,8 +69,12 @@ void FrameRendererC::draw(int t, std::vector<uint8_t>* rgba)
   if (!composition || !m_device)
     return;
   std::function<void()> read_back;
-  if (rgba) {
+  if (rgba || m_overlay) {
     read_back = [this, rgba]() {
+      if (m_overlay)
+        m_overlay();
+      if (!rgba)
+        return;
       rgba->assign(static_cast<size_t>(m_width) * m_height * 4, 0);
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
       glReadBuffer(GL_BACK);

@@ -9,6 +9,7 @@
 // time base. Failure: open answers false with a reason (no document, no graphics device,
 // the device cannot start).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ public:
   // Draws tick t and presents it; when `rgba` is given it receives the picture first
   // (width x height RGBA, rows from the bottom up).
   void draw(int t, std::vector<uint8_t>* rgba);
+  // Drawn over every frame before it is presented (and read back); empty for none.
+  void set_overlay(std::function<void()> overlay) { m_overlay = std::move(overlay); }
 
   GraphicsDriverC* get_device() const { return m_device; }
   int get_width() const { return m_width; }
@@ -43,6 +46,7 @@ private:
   std::unique_ptr<TimeBaseC> m_time_base;
   int m_width;
   int m_height;
+  std::function<void()> m_overlay;
 };
 
 // Writes an RGBA picture whose rows run from the bottom up as a PNG file.

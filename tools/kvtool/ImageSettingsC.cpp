@@ -167,7 +167,7 @@ nlohmann::json ImageSettingsC::describe(ImportableBaseC* importable)
   return settings;
 }
 
-bool ImageSettingsC::export_file(ImportableBaseC* importable, const std::string& path)
+bool ImageSettingsC::export_bytes(ImportableBaseC* importable, std::vector<uint8_t>& bytes)
 {
   if (!importable || !is_image_importer(importable))
     return false;
@@ -175,11 +175,17 @@ bool ImageSettingsC::export_file(ImportableBaseC* importable, const std::string&
   if (!texture->get_file_data())
     return false;
   const size_t signature = importable->get_class_id() == CID_PNG_IMPORT ? sizeof(PNG_FILE_SIGNATURE) : 0;
-  std::vector<uint8_t> bytes(signature + texture->get_file_size());
+  bytes.assign(signature + texture->get_file_size(), 0);
   std::memcpy(bytes.data(), PNG_FILE_SIGNATURE, signature);
   if (texture->get_file_size() > 0)
     std::memcpy(bytes.data() + signature, texture->get_file_data(), texture->get_file_size());
-  return write_whole_file(path, bytes.data(), bytes.size());
+  return true;
+}
+
+bool ImageSettingsC::export_file(ImportableBaseC* importable, const std::string& path)
+{
+  std::vector<uint8_t> bytes;
+  return export_bytes(importable, bytes) && write_whole_file(path, bytes.data(), bytes.size());
 }
 
 bool ImageSettingsC::set_stored_name(ClassRegistryC& registry, ImportableBaseC* importable, const std::string& name,

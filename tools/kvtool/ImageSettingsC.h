@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 class ClassRegistryC;
 class ImportableBaseC;
@@ -32,6 +33,8 @@ public:
   // Writes the image file as it was imported (the PNG importer stores it without its
   // signature). False when the importer holds no file data or the file cannot be written.
   static bool export_file(ImportableBaseC* importable, const std::string& path);
+  // The same bytes in memory. False when the importer holds no file data.
+  static bool export_bytes(ImportableBaseC* importable, std::vector<uint8_t>& bytes);
   // Makes the importer store the given file name instead of the one it was read from (the
   // name lives in the importer's chunk 0x1000). False with a reason on failure.
   static bool set_stored_name(ClassRegistryC& registry, ImportableBaseC* importable, const std::string& name,

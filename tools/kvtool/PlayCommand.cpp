@@ -11,9 +11,11 @@ namespace {
 const char* const PLAY_HELP =
     "usage: kvtool play SHOW [--music FILE] [--data DIR]\n"
     "Shows SHOW (a description or a document) in a preview window with its music (--music\n"
-    "FILE, else the document's music file beside the show). Space pauses and resumes,\n"
-    "Left/Right seek one beat (Shift: one bar), Home restarts, Escape quits. Changes to the\n"
-    "description or any file it imports rebuild and reload the show at the same position.\n";
+    "FILE, else the document's music file beside the show); the music follows every pause\n"
+    "and seek. Keys: Space pause/resume, Left/Right one beat (Shift: one bar), Home start,\n"
+    "PageUp/PageDown previous/next label, I/O loop in/out (L clears the loop), Tab overlay\n"
+    "(time, label, errors, a timeline to click), Escape quit. Changes to the description or\n"
+    "any file it imports rebuild and reload the show at the same position.\n";
 
 } // namespace
 
@@ -32,7 +34,7 @@ int command_play(int argc, char** argv)
     std::fprintf(stderr, "kvtool: play needs one show\n%s", PLAY_HELP);
     return 2;
   }
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   PreviewPlayerC preview(session, options.positional()[0], options.get("music"));
   return preview.run();
 }

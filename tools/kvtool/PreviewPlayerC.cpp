@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -75,31 +76,25 @@ void PreviewPlayerC::open_music()
       file = beside.string();
   }
   m_has_music = !file.empty() && m_music.open(nullptr, 0, file.c_str()) && m_music.has_stream();
+  m_music_path = m_has_music ? file : "";
+  m_overlay.set_music(m_music_path);
 }
 
 int PreviewPlayerC::get_time()
 {
   if (m_paused)
     return m_origin;
-  if (m_music_clock) {
-    const ShowTempo show_tempo = tempo();
-    return static_cast<int>(
-        TimeBaseC::ticks_from_ms(m_music.time(), show_tempo.beats_per_minute, show_tempo.beat_divisions));
-  }
+  const double per_second = tempo().ticks_per_second();
+  if (m_music_clock)
+    return m_origin + static_cast<int>(std::floor((m_music.time() - m_music_origin_ms) * per_second / 1000.0));
   const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - m_started) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
-  return m_origin + static_cast<int>(seconds * tempo().ticks_per_second());
+  return m_origin + static_cast<int>(seconds * per_second);
 }
 
 void PreviewPlayerC::restart()
 {
-  m_music.stop();
-  m_origin = 0;
-  m_paused = false;
-  m_started = SDL_GetPerformanceCounter();
-  m_music_clock = m_has_music;
-  if (m_has_music)
-    m_music.start(tempo().beats_per_minute, tempo().beat_divisions);
+  play_at(0);
 }
 
 void PreviewPlayerC::pause_at(int t)
@@ -110,13 +105,44 @@ void PreviewPlayerC::pause_at(int t)
   m_paused = true;
 }
 
-void PreviewPlayerC::resume_at(int t)
+void PreviewPlayerC::play_at(int t)
 {
-  m_music.stop();
-  m_music_clock = false;
   m_origin = std::max(0, t);
   m_paused = false;
   m_started = SDL_GetPerformanceCounter();
+  m_music_clock = m_has_music;
+  if (m_has_music) {
+    // The music follows the picture: it plays from the same moment, and the clock counts
+    // from there.
+    m_music_origin_ms = static_cast<int>(std::floor(m_origin * 1000.0 / tempo().ticks_per_second()));
+    m_music.play_from(m_music_origin_ms);
+  }
+}
+
+void PreviewPlayerC::seek(int t)
+{
+  if (m_paused)
+    pause_at(t);
+  else
+    play_at(t);
+}
+
+int PreviewPlayerC::label_near(int t, bool forward)
+{
+  CompositionC* composition = m_session.get_player().get_composition();
+  if (!composition)
+    return -1;
+  // While playing, "previous" skips a label passed a moment ago so that presses go back.
+  const int slack = m_paused || forward ? 0 : tempo().ticks_per_beat() / 2;
+  int found = -1;
+  for (int i = 0; i < composition->get_label_count(); ++i) {
+    const int time = composition->get_label_time(i);
+    if (forward && time > t && (found < 0 || time < found))
+      found = time;
+    if (!forward && time < t - slack && (found < 0 || time > found))
+      found = time;
+  }
+  return found;
 }
 
 void PreviewPlayerC::handle_key(const WindowMessage& message)
@@ -126,25 +152,45 @@ void PreviewPlayerC::handle_key(const WindowMessage& message)
   CompositionC* composition = m_session.get_player().get_composition();
   const int beats = shift && composition ? std::max(1, composition->get_time_setting_b()) : 1;
   const int step = tempo().ticks_per_beat() * beats;
-  const int t = get_time();
+  const int end = composition ? composition->get_end_time() : 0;
+  const int t = std::min(get_time(), end);
   switch (message.detail) {
   case SDLK_SPACE:
     if (m_paused)
-      resume_at(t);
+      play_at(t >= end ? 0 : t);
     else
       pause_at(t);
     break;
   case SDLK_LEFT:
-  case SDLK_RIGHT: {
-    const int target = std::max(0, t + (message.detail == SDLK_LEFT ? -step : step));
+  case SDLK_RIGHT:
+    seek(std::min(end, std::max(0, t + (message.detail == SDLK_LEFT ? -step : step))));
+    break;
+  case SDLK_HOME:
     if (m_paused)
-      pause_at(target);
+      pause_at(0);
     else
-      resume_at(target);
+      restart();
+    break;
+  case SDLK_PAGEUP:
+  case SDLK_PAGEDOWN: {
+    const int label = label_near(t, message.detail == SDLK_PAGEDOWN);
+    if (label >= 0)
+      seek(label);
+    else if (message.detail == SDLK_PAGEUP)
+      seek(0);
     break;
   }
-  case SDLK_HOME:
-    restart();
+  case SDLK_i:
+    m_loop_in = t;
+    break;
+  case SDLK_o:
+    m_loop_out = t;
+    break;
+  case SDLK_l:
+    m_loop_in = m_loop_out = -1;
+    break;
+  case SDLK_TAB:
+    m_overlay_visible = !m_overlay_visible;
     break;
   default:
     break;
@@ -174,17 +220,33 @@ bool PreviewPlayerC::step()
       return false;
     if (!message.posted && message.code == SDL_KEYDOWN)
       handle_key(message);
+    else if (!message.posted && m_overlay_visible)
+      m_overlay.handle_event(*reinterpret_cast<const SDL_Event*>(message.event));
     dispatch_window_message(message);
     return true;
   }
   CompositionC* composition = m_session.get_player().get_composition();
   const int end = composition->get_end_time();
   int t = get_time();
+  if (!m_paused && has_loop() && t >= m_loop_out) {
+    play_at(m_loop_in);
+    t = m_loop_in;
+  }
   if (!m_paused && t >= end) {
     pause_at(end);
     t = end;
   }
-  m_renderer.draw(std::min(t, end), nullptr);
+  // At the end the last frame stays on screen: the end time itself is past every span.
+  m_drawn_time = std::max(0, std::min(t, end - 1));
+  if (m_overlay_visible)
+    m_renderer.set_overlay([this, t]() { draw_overlay_at(t); });
+  else
+    m_renderer.set_overlay(nullptr);
+  m_renderer.draw(m_drawn_time, nullptr);
+  if (m_overlay_seek >= 0) {
+    seek(m_overlay_seek);
+    m_overlay_seek = -1;
+  }
   ++m_frames;
   const uint64_t now = SDL_GetTicks64();
   if (now - m_fps_start >= 500) {
@@ -202,6 +264,14 @@ bool PreviewPlayerC::step()
   return true;
 }
 
+void PreviewPlayerC::draw_overlay_at(int t)
+{
+  PreviewOverlayC::State state{m_session.get_player().get_composition(), t, m_paused, m_loop_in, m_loop_out, m_fps,
+                               m_last_error};
+  m_overlay_seek = m_overlay.draw(static_cast<SDL_Window*>(m_renderer.get_device()->get_hwnd()),
+                                  m_renderer.get_width(), m_renderer.get_height(), state);
+}
+
 int PreviewPlayerC::run()
 {
   std::string error;
@@ -216,6 +286,8 @@ int PreviewPlayerC::run()
 
 bool PreviewPlayerC::reload_if_changed()
 {
+  // The times are taken before reading: a file written while it is read has a newer time
+  // by the next check, and is read again.
   StampMap now = stamps_of(m_dependencies);
   if (now == m_stamps)
     return false;
@@ -226,9 +298,24 @@ bool PreviewPlayerC::reload_if_changed()
   std::string error;
   m_renderer.get_device()->activate();
   const bool loaded = load_show(m_session, m_show, load_errors, error, &dependencies);
-  if (!dependencies.empty())
+  ++m_build_count;
+  if (loaded) {
     m_dependencies = dependencies;
-  m_stamps = stamps_of(m_dependencies);
+  } else {
+    // A build that stops early knows only part of its files: keep watching the earlier
+    // ones too, so that fixing any of them is seen.
+    for (const std::string& file : dependencies) {
+      if (std::find(m_dependencies.begin(), m_dependencies.end(), file) == m_dependencies.end())
+        m_dependencies.push_back(file);
+    }
+  }
+  StampMap stamps = stamps_of(m_dependencies);
+  for (auto& stamp : stamps) {
+    auto before = now.find(stamp.first);
+    if (before != now.end())
+      stamp.second = before->second;
+  }
+  m_stamps = stamps;
   if (!loaded) {
     // A description that does not build leaves the show as it was.
     m_last_error = error;
@@ -241,12 +328,10 @@ bool PreviewPlayerC::reload_if_changed()
     std::fprintf(stderr, "kvtool: reloaded %s\n", m_show.c_str());
   }
   m_renderer.adopt_document();
-  // The same position; the music clock keeps running when it was the clock.
-  if (!m_music_clock) {
-    if (paused)
-      pause_at(t);
-    else
-      resume_at(t);
-  }
+  // The same position, with the music (the tempo may have changed).
+  if (paused)
+    pause_at(t);
+  else
+    play_at(t);
   return loaded;
 }

@@ -1,18 +1,21 @@
 #pragma once
 // PreviewPlayerC: the demo maker's preview window of `kvtool play`. It plays the show with
-// its music; Space pauses and resumes, Left/Right seek one beat (with Shift one bar: time
-// setting B beats), Home restarts, Escape or closing the window quits. When the description
-// or any file it imports changes on disk the show is rebuilt and reloaded at the same
-// position. The window title shows the time in ticks, beats and seconds and the frame rate.
-//
-// The music stream plays from the start and cannot seek: after a pause or a seek the show
-// runs on its own clock, silent, until Home starts show and music together again.
+// its music, and the music follows every pause and seek:
+//   Space          pause / resume        Left/Right   one beat back / on (Shift: a bar,
+//   Home           back to the start                    time setting B beats)
+//   PageUp/Down    previous / next label I / O        loop in / out point (L clears)
+//   Tab            the overlay           Escape       quit
+// With both loop points set (out after in) the show repeats between them. At the end the
+// last frame stays on screen. When the description or any file it imports changes on disk
+// the show is rebuilt and reloaded at the same position; a build that fails keeps the show
+// and shows the reason.
 //
 // Ownership: the session's player owns the document and the device; the preview owns the
 // music stream and the renderer. Failure: open answers false with a reason; a rebuild that
 // fails keeps the show that was playing and records the reason (get_last_error).
 #include "FrameRendererC.h"
 #include "MusicStreamC.h"
+#include "PreviewOverlayC.h"
 #include "ShowTime.h"
 
 #include <cstdint>
@@ -42,10 +45,21 @@ public:
 
   int get_time();
   bool is_paused() const { return m_paused; }
+  int get_loop_in() const { return m_loop_in; }
+  int get_loop_out() const { return m_loop_out; }
+  bool has_loop() const { return m_loop_in >= 0 && m_loop_out > m_loop_in; }
+  bool is_overlay_visible() const { return m_overlay_visible; }
+  bool is_music_clock() const { return m_music_clock; }
+  MusicStreamC& get_music() { return m_music; }
   int get_reload_count() const { return m_reload_count; }
+  // Rebuilds tried, successful or not.
+  int get_build_count() const { return m_build_count; }
+  // The show time of the last frame drawn.
+  int get_drawn_time() const { return m_drawn_time; }
   const std::string& get_last_error() const { return m_last_error; }
   const std::string& get_title() const { return m_title; }
   FrameRendererC& get_renderer() { return m_renderer; }
+  PreviewOverlayC& get_overlay() { return m_overlay; }
 
 private:
   typedef std::map<std::string, std::filesystem::file_time_type> StampMap;
@@ -54,9 +68,14 @@ private:
   void open_music();
   void restart();
   void pause_at(int t);
-  void resume_at(int t);
+  void play_at(int t);
+  // Pauses or plays at t, as the preview is now.
+  void seek(int t);
+  // The nearest label after t (forward) or before it; -1 when there is none.
+  int label_near(int t, bool forward);
   void handle_key(const WindowMessage& message);
   void update_title(int t);
+  void draw_overlay_at(int t);
 
   ToolSessionC& m_session;
   std::string m_show;
@@ -65,17 +84,26 @@ private:
   StampMap m_stamps;
   FrameRendererC m_renderer;
   MusicStreamC m_music;
+  PreviewOverlayC m_overlay;
+  std::string m_music_path;
+  int m_overlay_seek = -1;
   bool m_opened = false;
   bool m_has_music = false;
   bool m_music_clock = false;
   bool m_paused = false;
   int m_origin = 0;
+  int m_music_origin_ms = 0;
+  int m_loop_in = -1;
+  int m_loop_out = -1;
+  bool m_overlay_visible = false;
   uint64_t m_started = 0;
   uint64_t m_last_check = 0;
   uint64_t m_fps_start = 0;
   int m_frames = 0;
   double m_fps = 0.0;
   int m_reload_count = 0;
+  int m_build_count = 0;
+  int m_drawn_time = 0;
   std::string m_last_error;
   std::string m_title;
 };

@@ -7,6 +7,7 @@
 #include "ToolCommands.h"
 #include "ToolSessionC.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +22,13 @@ const char* const RENDER_HELP =
     "Plays SHOW (a document or a description) offscreen at N frames a second (default 30;\n"
     "the clock is the frame number) from T to T (ticks, \"12b\" or \"4.5s\"; default the whole\n"
     "show) at the layout size or WxH. OUT is a folder for frame_000000.png ..., or a video\n"
-    "file ending in .mp4 or .webm (needs ffmpeg) with the music muxed in: --music FILE, else\n"
+    "file ending in .mp4, .mkv, .mov or .webm (needs ffmpeg) with the music muxed in: --music FILE, else\n"
     "the document's music file beside the show.\n";
 
 int fail(const std::string& reason)
 {
   std::fprintf(stderr, "kvtool: %s\n", reason.c_str());
   return 1;
-}
-
-bool ends_with(const std::string& text, const std::string& suffix)
-{
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 std::string shell_quote(const std::string& text)
@@ -97,7 +93,18 @@ int command_render(int argc, char** argv)
   }
   const std::string show = options.positional()[0];
   const std::string output = options.get("output");
-  const bool video = ends_with(output, ".mp4") || ends_with(output, ".webm");
+  // A name with an extension is a video; anything else is a folder of frames. An existing
+  // folder keeps its name whatever it ends with.
+  std::string extension = std::filesystem::path(output).extension().string();
+  for (char& c : extension)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::error_code not_there;
+  const bool folder = extension.empty() || std::filesystem::is_directory(output, not_there);
+  const bool video = !folder && (extension == ".mp4" || extension == ".webm" || extension == ".mkv" ||
+                                 extension == ".mov");
+  if (!folder && !video)
+    return fail(output + ": \"" + extension +
+                "\" is neither a folder of PNG frames (no extension) nor a video kvtool writes (.mp4, .webm, .mkv, .mov)");
   if (video && !program_exists("ffmpeg"))
     return fail("writing " + output + " needs ffmpeg, which is not installed (render to a folder of PNG frames instead)");
 
@@ -113,13 +120,13 @@ int command_render(int argc, char** argv)
 
   // Offscreen unless the caller chose a video driver.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   std::vector<std::string> load_errors;
   std::string error;
   if (!load_show(session, show, load_errors, error))
     return fail(error);
   CompositionC* composition = session.get_player().get_composition();
-  const ShowTempo tempo{composition->get_beats_per_minute(), composition->get_beat_divisions()};
+  const ShowTempo tempo = composition_tempo(composition);
 
   int width = composition->get_layout_width();
   int height = composition->get_layout_height();
@@ -161,7 +168,7 @@ int command_render(int argc, char** argv)
       else
         std::fprintf(stderr, "kvtool: warning: music file %s not found; the video has no sound\n", beside.c_str());
     }
-    const bool webm = ends_with(output, ".webm");
+    const bool webm = extension == ".webm";
     char head[256];
     std::snprintf(head, sizeof(head), "ffmpeg -y -loglevel error -f rawvideo -pix_fmt rgba -s %dx%d -r %d -i -",
                   width, height, fps);

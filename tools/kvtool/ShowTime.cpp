@@ -1,9 +1,96 @@
 #include "ShowTime.h"
 
+#include "CompositionC.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+const char* const FORMS = "ticks, \"12b\", \"2bar\", \"4.5s\", \"3:2\" (bar:beat) or a label (\"drop+2b\")";
+
+// A whole text read as a finite number.
+bool read_number(const std::string& text, double& amount)
+{
+  if (text.empty())
+    return false;
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  amount = std::strtod(begin, &end);
+  return end == begin + text.size() && errno == 0 && std::isfinite(amount);
+}
+
+// "12b", "2bar", "2bars", "4.5s", "100t", "100": an amount of ticks.
+bool read_amount(const std::string& text, const ShowTempo& tempo, double& ticks)
+{
+  struct Unit {
+    const char* suffix;
+    int kind;
+  };
+  static const Unit units[] = {{"bars", 2}, {"bar", 2}, {"beats", 1}, {"beat", 1}, {"b", 1}, {"s", 3}, {"t", 0}};
+  for (const Unit& unit : units) {
+    const std::string suffix = unit.suffix;
+    if (text.size() <= suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    double amount = 0.0;
+    if (!read_number(text.substr(0, text.size() - suffix.size()), amount))
+      return false;
+    switch (unit.kind) {
+    case 1: ticks = amount * tempo.ticks_per_beat(); break;
+    case 2: ticks = amount * tempo.ticks_per_bar(); break;
+    case 3: ticks = amount * tempo.ticks_per_second(); break;
+    default: ticks = amount; break;
+    }
+    return true;
+  }
+  return read_number(text, ticks);
+}
+
+// "3:2" or "3:2.5": bar and beat counted from 1.
+bool read_bar_beat(const std::string& text, const ShowTempo& tempo, double& ticks)
+{
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos)
+    return false;
+  double bar = 0.0;
+  double beat = 0.0;
+  if (!read_number(text.substr(0, colon), bar) || !read_number(text.substr(colon + 1), beat) || bar < 1 ||
+      bar != std::floor(bar) || beat < 1 || beat >= BEATS_PER_BAR + 1)
+    return false;
+  ticks = (bar - 1) * tempo.ticks_per_bar() + (beat - 1) * tempo.ticks_per_beat();
+  return true;
+}
+
+// The longest label that the text starts with and that is followed by nothing, '+' or '-'.
+const std::pair<const std::string, int>* find_label(const std::string& text, const ShowTempo& tempo, size_t& rest)
+{
+  const std::pair<const std::string, int>* best = nullptr;
+  for (const auto& label : tempo.labels) {
+    const std::string& name = label.first;
+    if (name.empty() || text.compare(0, name.size(), name) != 0)
+      continue;
+    if (text.size() > name.size() && text[name.size()] != '+' && text[name.size()] != '-')
+      continue;
+    if (!best || name.size() > best->first.size())
+      best = &label;
+  }
+  rest = best ? best->first.size() : 0;
+  return best;
+}
+
+} // namespace
+
+ShowTempo composition_tempo(CompositionC* composition)
+{
+  ShowTempo tempo(composition->get_beats_per_minute(), composition->get_beat_divisions());
+  for (int i = 0; i < composition->get_label_count(); ++i)
+    tempo.labels.emplace(composition->get_label_name(i), composition->get_label_time(i));
+  return tempo;
+}
 
 bool parse_show_time(const nlohmann::json& value, const ShowTempo& tempo, int& ticks, std::string& error)
 {
@@ -18,24 +105,29 @@ bool parse_show_time(const nlohmann::json& value, const ShowTempo& tempo, int& t
       error = "empty time";
       return false;
     }
-    char unit = text.back();
-    std::string number = (unit == 'b' || unit == 's') ? text.substr(0, text.size() - 1) : text;
-    const char* begin = number.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double amount = std::strtod(begin, &end);
-    if (number.empty() || end != begin + number.size() || errno != 0 || !std::isfinite(amount)) {
-      error = "\"" + text + "\" is not a time (ticks, \"12b\" beats or \"4.5s\" seconds)";
+    size_t rest = 0;
+    const std::pair<const std::string, int>* label = nullptr;
+    if (read_bar_beat(text, tempo, result) || read_amount(text, tempo, result)) {
+      // A plain time.
+    } else if ((label = find_label(text, tempo, rest)) != nullptr) {
+      double offset = 0.0;
+      if (rest < text.size() && !read_amount(text.substr(rest + 1), tempo, offset)) {
+        error = "\"" + text + "\": after the label \"" + label->first + "\" comes +AMOUNT or -AMOUNT (\"+2b\", \"-1bar\")";
+        return false;
+      }
+      result = label->second + (rest < text.size() && text[rest] == '-' ? -offset : offset);
+    } else {
+      error = "\"" + text + "\" is not a time (" + FORMS + ")";
+      if (!tempo.labels.empty()) {
+        std::string names;
+        for (const auto& known : tempo.labels)
+          names += (names.empty() ? "\"" : ", \"") + known.first + "\"";
+        error += "; labels: " + names;
+      }
       return false;
     }
-    if (unit == 'b')
-      result = amount * tempo.ticks_per_beat();
-    else if (unit == 's')
-      result = amount * tempo.ticks_per_second();
-    else
-      result = amount;
   } else {
-    error = "a time must be a number of ticks or a string like \"12b\" or \"4.5s\"";
+    error = std::string("a time must be a number of ticks or a text: ") + FORMS;
     return false;
   }
   result = std::floor(result + 0.5);
@@ -53,4 +145,25 @@ nlohmann::json format_show_time(int ticks, const ShowTempo& tempo)
   if (ticks != 0 && per_beat > 0 && ticks % per_beat == 0)
     return std::to_string(ticks / per_beat) + "b";
   return ticks;
+}
+
+std::string format_bar_beat(int ticks, const ShowTempo& tempo)
+{
+  const int per_beat = tempo.ticks_per_beat() > 0 ? tempo.ticks_per_beat() : 1;
+  const long long per_bar = static_cast<long long>(per_beat) * BEATS_PER_BAR;
+  long long t = ticks;
+  const char* sign = "";
+  if (t < 0) {
+    sign = "-";
+    t = -t;
+  }
+  const long long bar = t / per_bar + 1;
+  const long long in_bar = t % per_bar;
+  const double beat = 1.0 + static_cast<double>(in_bar) / per_beat;
+  char text[64];
+  if (in_bar % per_beat == 0)
+    std::snprintf(text, sizeof(text), "%s%lld:%lld", sign, bar, in_bar / per_beat + 1);
+  else
+    std::snprintf(text, sizeof(text), "%s%lld:%.2f", sign, bar, beat);
+  return text;
 }

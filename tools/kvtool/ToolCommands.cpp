@@ -5,11 +5,14 @@
 #include "ClassLookup.h"
 #include "CommandLineC.h"
 #include "CompositionC.h"
+#include "DebugOutput.h"
 #include "DescriptionBuilderC.h"
 #include "DescriptionDumperC.h"
 #include "DocumentInfoC.h"
 #include "DocumentWriterC.h"
+#include "ImportListC.h"
 #include "ImportableBaseC.h"
+#include "SceneFileContextC.h"
 #include "ShowDocumentC.h"
 #include "ToolSessionC.h"
 
@@ -27,10 +30,14 @@ const char* const MAIN_HELP =
     "  dump SHOW.dmo [-o SHOW.json]  describe a document (imported files are written next to it)\n"
     "  info SHOW.dmo [--chunks]      what a document holds\n"
     "  import FILE [--as CLASS]      import one file and print the importer's information\n"
+    "  describe [CLASS]              the classes, or one class's gizmos and parameters\n"
+    "  new DIR                       write a small show to start from\n"
     "  play SHOW [--music FILE]      preview window; rebuilds when files change\n"
     "  render SHOW -o OUT            render frames offscreen to PNG files or a video\n"
     "\n"
-    "Every command takes --data DIR (the plug-in folder, default \"data\") and --help.\n";
+    "Every command takes --data DIR (the plug-in folder; default \"data\" here, else beside\n"
+    "kvtool), --help, and --verbose (the player's own diagnostics: device start and stop,\n"
+    "modules loaded).\n";
 
 int fail(const std::string& reason)
 {
@@ -71,11 +78,13 @@ int command_build(int argc, char** argv)
   }
   if (options.positional().size() != 1 || !options.has("output"))
     return usage("build needs one description and -o OUTPUT", help);
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   ShowDocumentC document;
   DescriptionBuilderC builder(session.get_registry());
   if (!builder.build_file(options.positional()[0], document))
     return fail(builder.get_error());
+  for (const std::string& text : builder.get_warnings())
+    std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
   // The document must read back through the player's loader before it is written.
   std::vector<uint8_t> bytes;
   int result = DocumentWriterC::write_memory(document, bytes);
@@ -97,10 +106,12 @@ int command_build(int argc, char** argv)
 int command_dump(int argc, char** argv)
 {
   static const char* help =
-      "usage: kvtool dump SHOW.dmo [-o SHOW.json] [--data DIR]\n"
+      "usage: kvtool dump SHOW.dmo [-o SHOW.json] [--full] [--force] [--data DIR]\n"
       "Describes a document in the form `kvtool build` reads. Imported image files are\n"
-      "written next to the description (the output's folder, or the current folder).\n";
-  CommandLineC options({"output", "data"}, {"help"}, {{'o', "output"}, {'h', "help"}});
+      "written next to the description (the output's folder, or the current folder).\n"
+      "Values a new object holds are left out and choices are named; --full writes them all.\n"
+      "A file that exists with other content is only replaced with --force.\n";
+  CommandLineC options({"output", "data"}, {"help", "force", "full"}, {{'o', "output"}, {'h', "help"}});
   if (!options.parse(argc, argv, 2))
     return usage(options.get_error(), help);
   if (options.has("help")) {
@@ -109,7 +120,7 @@ int command_dump(int argc, char** argv)
   }
   if (options.positional().size() != 1)
     return usage("dump needs one document", help);
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   std::vector<std::string> load_errors;
   std::string error;
   if (!load_show(session, options.positional()[0], load_errors, error))
@@ -122,6 +133,7 @@ int command_dump(int argc, char** argv)
   std::string stem = out_path.stem().string();
   DemoPlayerC& player = session.get_player();
   DescriptionDumperC dumper(session.get_registry());
+  dumper.set_full(options.has("full"));
   nlohmann::ordered_json description;
   if (!dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
                    player.get_composition(), directory, stem, description))
@@ -129,12 +141,12 @@ int command_dump(int argc, char** argv)
   for (const std::string& text : dumper.get_warnings())
     std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
   const std::string text = DescriptionDumperC::to_text(description);
-  if (output.empty()) {
+  if (!output.empty())
+    dumper.add_file(output, std::vector<uint8_t>(text.begin(), text.end()));
+  if (!dumper.write_files(options.has("force")))
+    return fail(dumper.get_error());
+  if (output.empty())
     std::fputs(text.c_str(), stdout);
-    return 0;
-  }
-  if (!write_whole_file(output, text.data(), text.size()))
-    return fail(output + ": cannot write the description");
   return 0;
 }
 
@@ -160,7 +172,7 @@ int command_info(int argc, char** argv)
     std::vector<uint8_t> data;
     if (is_description_file(path)) {
       // A description: the chunks of the document it builds.
-      ToolSessionC session(options.get("data", "data"));
+      ToolSessionC session(options.get("data", default_plugin_directory()));
       ShowDocumentC document;
       DescriptionBuilderC builder(session.get_registry());
       if (!builder.build_file(path, document))
@@ -176,7 +188,7 @@ int command_info(int argc, char** argv)
     std::fputs(DocumentInfoC::chunk_tree(data, DOCUMENT_SIGNATURE_LENGTH).c_str(), stdout);
     return 0;
   }
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   std::vector<std::string> load_errors;
   std::string error;
   const bool loaded = load_show(session, path, load_errors, error);
@@ -193,10 +205,14 @@ int command_info(int argc, char** argv)
 int command_import(int argc, char** argv)
 {
   static const char* help =
-      "usage: kvtool import FILE [--as CLASS] [--data DIR]\n"
+      "usage: kvtool import FILE [--as CLASS] [--reload FILE2 [--attributes keep|file]] [--data DIR]\n"
       "Imports one file through the importer registered for its extension (or the class\n"
-      "named with --as) and prints the importer's information string.\n";
-  CommandLineC options({"as", "data"}, {"help"}, {{'h', "help"}});
+      "named with --as) and prints the importer's information string. Files the imported\n"
+      "file names (a scene's textures) are looked for beside it. --reload loads FILE2 into the\n"
+      "same importer afterwards, as an editor's reload does; --attributes answers its question\n"
+      "whether custom attributes come from the new file (file) or stay as they were (keep,\n"
+      "the default).\n";
+  CommandLineC options({"as", "data", "reload", "attributes"}, {"help"}, {{'h', "help"}});
   if (!options.parse(argc, argv, 2))
     return usage(options.get_error(), help);
   if (options.has("help")) {
@@ -205,8 +221,16 @@ int command_import(int argc, char** argv)
   }
   if (options.positional().size() != 1)
     return usage("import needs one file", help);
+  int reload_answer = RELOAD_KEEP_ATTRIBUTES;
+  if (options.has("attributes")) {
+    const std::string answer = options.get("attributes");
+    if (answer == "file")
+      reload_answer = RELOAD_ATTRIBUTES_FROM_FILE;
+    else if (answer != "keep")
+      return usage("--attributes is keep or file", help);
+  }
   const std::string file = options.positional()[0];
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   PluginClass::ClassDescC* descriptor = nullptr;
   if (options.has("as")) {
     std::string error;
@@ -220,19 +244,36 @@ int command_import(int argc, char** argv)
   }
   if (!class_type_is_importable(descriptor->get_class_type()))
     return fail(std::string("class \"") + trim_text(descriptor->get_name()) + "\" is not an importer");
-  std::error_code ignored;
-  if (!std::filesystem::is_regular_file(file, ignored))
-    return fail(file + ": file not found");
+  std::vector<std::string> files(1, file);
+  if (options.has("reload"))
+    files.push_back(options.get("reload"));
+  for (const std::string& name : files) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(name, ignored))
+      return fail(name + ": file not found");
+  }
   ObjectRootC* object = descriptor->create_instance();
   if (!object)
     return fail("the importer could not be created");
   ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
-  bool ok = importable->load_file(file.c_str(), nullptr);
+  // The list holds the files the imported one brings with it.
+  ImportListC* list = new ImportListC();
+  bool ok = true;
+  std::string failed;
+  for (const std::string& name : files) {
+    SceneFileContextC context(session.get_registry(), list, name, reload_answer);
+    if (!importable->load_file(name.c_str(), &context)) {
+      ok = false;
+      failed = name;
+      break;
+    }
+  }
   std::string info = importable->get_info() ? importable->get_info() : "";
   std::string class_name = importable->get_class_name() ? importable->get_class_name() : "";
   importable->release();
+  list->release();
   if (!ok)
-    return fail(file + ": importer \"" + trim_text(class_name) + "\" could not read the file" +
+    return fail(failed + ": importer \"" + trim_text(class_name) + "\" could not read the file" +
                 (info.empty() ? "" : " (" + info + ")"));
   std::printf("%s: %s\n", trim_text(class_name).c_str(), info.c_str());
   return 0;
@@ -258,6 +299,8 @@ bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::
     bool built = builder.build_file(path, document);
     if (dependencies)
       *dependencies = builder.get_dependencies();
+    for (const std::string& text : builder.get_warnings())
+      std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
     if (!built) {
       error = builder.get_error();
       return false;
@@ -285,6 +328,23 @@ bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::
 
 int kvtool_main(int argc, char** argv)
 {
+  // --verbose may stand anywhere before "--"; the commands never see it.
+  std::vector<char*> arguments;
+  bool verbose = false;
+  bool options = true;
+  for (int i = 0; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--")
+      options = false;
+    if (options && i > 0 && argument == "--verbose")
+      verbose = true;
+    else
+      arguments.push_back(argv[i]);
+  }
+  set_debug_output_quiet(!verbose);
+  argc = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  argv = arguments.data();
   if (argc < 2)
     return usage("no command given", MAIN_HELP);
   const std::string command = argv[1];
@@ -300,6 +360,10 @@ int kvtool_main(int argc, char** argv)
     return command_info(argc, argv);
   if (command == "import")
     return command_import(argc, argv);
+  if (command == "new")
+    return command_new(argc, argv);
+  if (command == "describe")
+    return command_describe(argc, argv);
   if (command == "render")
     return command_render(argc, argv);
   if (command == "play")

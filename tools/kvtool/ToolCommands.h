@@ -1,5 +1,5 @@
 #pragma once
-// The kvtool commands: build, dump, info, import, render and play. Each answers the
+// The kvtool commands: build, dump, info, import, describe, render and play. Each answers the
 // process exit code: 0 on success, 1 with a one-line reason on standard error on failure,
 // 2 for a usage error.
 #include <cstdint>
@@ -11,6 +11,10 @@ class ToolSessionC;
 int kvtool_main(int argc, char** argv);
 int command_render(int argc, char** argv);
 int command_play(int argc, char** argv);
+int command_describe(int argc, char** argv);
+int command_new(int argc, char** argv);
+// The description `kvtool new` writes.
+extern const char* const STARTER_SHOW;
 
 // Reads a show into the session's player: a document as it is, a description (".json")
 // built in memory first. False with a one-line reason; `load_errors` receives the

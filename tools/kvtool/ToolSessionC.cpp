@@ -4,6 +4,7 @@
 #include "ChunkReaderC.h"
 
 #include <cstdio>
+#include <filesystem>
 
 ToolSessionC::ToolSessionC(const std::string& plugin_directory)
 {
@@ -28,6 +29,17 @@ int ToolSessionC::load(const std::vector<uint8_t>& data, std::vector<std::string
   for (int i = 0; i < reader.get_error_count(); ++i)
     errors.push_back(reader.get_error_text(i));
   return result == READ_NO_CHUNK ? READ_OK : result;
+}
+
+std::string default_plugin_directory()
+{
+  std::error_code error;
+  if (std::filesystem::is_directory("data", error))
+    return "data";
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error)
+    return "data";
+  return (program.parent_path() / "data").string();
 }
 
 bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data)

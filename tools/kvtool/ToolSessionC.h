@@ -32,6 +32,9 @@ private:
   DemoPlayerC m_player;
 };
 
+// Where plug-in modules are looked for without --data: the folder "data" of the current
+// directory when there is one, else the folder "data" beside the kvtool program.
+std::string default_plugin_directory();
 // Reads a whole file; false when it cannot be opened or read.
 bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data);
 // Writes a whole file (through a temporary name); false on failure.

@@ -15,8 +15,9 @@ function(kolvane_add_module name)
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${KOLVANE_MODULE_MAP}
     -Wl,--exclude-libs,ALL)
-  if(NOT KOLVANE_SANITIZE)
-    # The sanitizer runtime lives in the program, so modules leave those symbols open.
+  if(NOT KOLVANE_SANITIZE AND NOT KOLVANE_FUZZ)
+    # The sanitizer (and fuzzer) runtime lives in the program, so modules leave those
+    # symbols open.
     target_link_options(${name} PRIVATE -Wl,-z,defs)
   endif()
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${KOLVANE_MODULE_MAP})

@@ -14,13 +14,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-TARGETS=(fuzz_document fuzz_png_import fuzz_jpeg_import fuzz_music_stream fuzz_description)
-# Targets that join when their folders build them; skipped while they are not there.
-LATER_TARGETS=(fuzz_scene_text)
+TARGETS=(fuzz_document fuzz_png_import fuzz_jpeg_import fuzz_music_stream fuzz_description fuzz_scene_text)
 
 if [ $# -lt 2 ]; then
   echo "usage: scripts/fuzz.sh TARGET|all SECONDS [libFuzzer options...]" >&2
-  echo "targets: ${TARGETS[*]} ${LATER_TARGETS[*]}" >&2
+  echo "targets: ${TARGETS[*]}" >&2
   exit 2
 fi
 target=$1
@@ -91,7 +89,7 @@ seed() { # TARGET DIR
     fuzz_music_stream)
       copy_seeds "$dir" "$testdata"/mp3/*.mp3 build/app/generated/music.mp3 ;;
     fuzz_scene_text)
-      copy_seeds "$dir" "$testdata"/scenes/* tests/plugins/keo/fixtures/* ;;
+      copy_seeds "$dir" "$testdata"/scenes/*.ase tests/plugins/keo/data/*.keo ;;
     fuzz_description)
       ensure_show
       copy_seeds "$dir" demo/show.json
@@ -157,7 +155,7 @@ run_one() { # TARGET SECONDS [options]
 
 if [ "$target" = all ]; then
   status=0
-  for t in "${TARGETS[@]}" "${LATER_TARGETS[@]}"; do
+  for t in "${TARGETS[@]}"; do
     run_one "$t" "$seconds" "$@" || status=1
   done
   exit $status

@@ -40,9 +40,11 @@ struct Load {
 Load load(const std::vector<uint8_t>& document, size_t length)
 {
   DemoPlayerC player;
-  register_builtin_classes(player.get_registry());
-  player.init(nullptr, false);
   CaptureStderr capture;
+  register_builtin_classes(player.get_registry());
+  // The show's 3D part needs the keo module.
+  player.get_registry().load_plugins(KV_DATA_DIR);
+  player.init(nullptr, false);
   Load load;
   load.result = player.load_from_memory(document.data(), static_cast<int>(length));
   load.messages = capture.finish();
@@ -52,8 +54,7 @@ Load load(const std::vector<uint8_t>& document, size_t length)
 
 } // namespace
 
-// Off until the cuts inside the 3D scene's stored form fail the load (some load with 0 today).
-TEST(ShippedShowCut, DISABLED_EveryCutLoadsOrFailsWithAMessage)
+TEST(ShippedShowCut, EveryCutLoadsOrFailsWithAMessage)
 {
   const std::vector<uint8_t> show = read_show();
   ASSERT_GT(show.size(), 1000u) << "no document at " << KV_SHOW_DIR;

@@ -51,6 +51,7 @@ TEST(ShippedShowLeaks, PlayedFromStartToEndNothingIsLost)
   {
     DemoPlayerC player;
     register_builtin_classes(player.get_registry());
+    player.get_registry().load_plugins(KV_DATA_DIR);
     ASSERT_TRUE(player.init(nullptr, false));
     player.set_resolution(320, 240);
     player.set_music_data(music.data(), static_cast<int>(music.size()));
@@ -69,22 +70,23 @@ TEST(ShippedShowLeaks, PlayedFromStartToEndNothingIsLost)
 #endif
 }
 
-// Off until the growth found with the 3D part of the show is tracked down.
-TEST(ShippedShowLeaks, DISABLED_LoadingAndReleasingAHundredTimesKeepsMemoryFlat)
+TEST(ShippedShowLeaks, LoadingAndReleasingAHundredTimesKeepsMemoryFlat)
 {
 #ifdef KV_LEAK_CHECKER
   GTEST_SKIP() << "freed memory stays in the sanitizer's quarantine; the leak check covers this build";
 #endif
   const std::vector<uint8_t> show = read_file(SHOW_DIR + "/show.dmo");
   ASSERT_FALSE(show.empty());
-  // Documents with a 3D scene join this list once the keo module builds them.
+  // The show carries a 3D scene, so every cycle also loads and unloads the keo module and
+  // reads the scene's stored form.
   long long settled = 0;
   for (int cycle = 1; cycle <= 100; ++cycle) {
     {
       DemoPlayerC player;
-      register_builtin_classes(player.get_registry());
-      player.init(nullptr, false);
       CaptureStderr capture;
+      register_builtin_classes(player.get_registry());
+      player.get_registry().load_plugins(KV_DATA_DIR);
+      player.init(nullptr, false);
       ASSERT_EQ(player.load_from_memory(show.data(), static_cast<int>(show.size())), 0) << capture.finish();
       capture.finish();
     }

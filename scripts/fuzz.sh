@@ -33,6 +33,9 @@ configure() {
     ./scripts/setup.sh clang libclang-rt-14-dev
     CC=clang CXX=clang++ cmake -S . -B "$build" -DKOLVANE_FUZZ=ON -DKOLVANE_TESTS=OFF -DKOLVANE_BENCH=OFF \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  else
+    # Targets added since the last run (a folder that now builds) appear after this.
+    cmake "$build" >/dev/null
   fi
 }
 

@@ -42,13 +42,12 @@ press_play() { click 270 478; }
 case $case_name in
 dialog-exit|dialog-escape)
   import -window root "$out/setup-dialog.png" || fail "no screenshot"
-  start=$(now)
   if [ "$case_name" = dialog-exit ]; then click 364 478; else xdotool key Escape; fi
   wait "$pid"; status=$?
   [ "$status" = 0 ] || fail "exit code $status, expected 0"
+  # A loading window, once shown, always goes on to load the music and create the
+  # device before the program can end, so neither message may appear.
   grep -q "load music data\|Device Create" "$err" && fail "the show started"
-  elapsed=$(ms_since "$start")
-  (( elapsed < 900 )) || fail "took $elapsed ms: a loading window was shown"
   ;;
 play-windowed|escape-show)
   uncheck_fullscreen

@@ -23,6 +23,17 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+// Mesa's software driver allocates a vertex buffer on a context's first draw in OpenGL's
+// feedback mode and never frees it: a plain SDL program that draws one point in feedback
+// mode loses the same 496 + 524,336 bytes. Only this program uses feedback mode, so only
+// its leak check leaves allocations made inside the driver aside. Everything allocated
+// by the code under test is still checked (a context frees its own objects when it goes,
+// so the driver's allocations could not show a leak of ours anyway).
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions()
+{
+  return "leak:swrast_dri.so\n";
+}
+
 namespace {
 
 class SceneDrawTest : public ::testing::Test {

@@ -20,6 +20,7 @@
 #include "SceneMaterialC.h"
 #include "SceneMeshC.h"
 #include "SceneObjectC.h"
+#include "SceneTextScan.h"
 #include "SceneTimeBase.h"
 #include "SpecialObjectC.h"
 #include "TimeBaseC.h"
@@ -183,6 +184,7 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
   if (!m_file)
     return false;
   m_context = context;
+  m_fast_scan = scan_fields_usable();
   m_buffer.assign(READ_BUFFER_SIZE, '\0');
   m_buffer_pos = m_buffer_end = 0;
   m_eof = false;
@@ -211,17 +213,39 @@ void SceneTextReaderC::next_line()
 {
   int n = 0;
   bool ended_with_cr = false;
-  while (n < LINE_LENGTH) {
+  // After a carriage return a line feed is the line's first character, kept.
+  if (m_last_line_ended_with_cr) {
+    if (m_buffer_pos == m_buffer_end && !refill())
+      m_eof = true;
+    else if (m_buffer[m_buffer_pos] == '\n')
+      m_line[n++] = m_buffer[m_buffer_pos++];
+  }
+  // Then everything up to a bare line feed (which ends the line and is not kept), a carriage
+  // return (kept, and ends the line), LINE_LENGTH characters or the end of the file; a
+  // buffer's worth at a time.
+  while (!m_eof && n < LINE_LENGTH) {
     if (m_buffer_pos == m_buffer_end && !refill()) {
       m_eof = true;
       break;
     }
-    const char c = m_buffer[m_buffer_pos++];
-    if (c == '\n' && !(n == 0 && m_last_line_ended_with_cr))
-      break; // a bare line feed ends the line and is not kept
-    m_line[n++] = c;
-    if (c == '\r') {
+    const char* start = m_buffer.data() + m_buffer_pos;
+    size_t length = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH - n));
+    const char* line_feed = static_cast<const char*>(memchr(start, '\n', length));
+    if (line_feed)
+      length = static_cast<size_t>(line_feed - start);
+    const char* carriage_return = static_cast<const char*>(memchr(start, '\r', length));
+    if (carriage_return) {
+      length = static_cast<size_t>(carriage_return - start) + 1;
+      line_feed = nullptr;
       ended_with_cr = true;
+    }
+    memcpy(m_line + n, start, length);
+    n += static_cast<int>(length);
+    m_buffer_pos += length;
+    if (ended_with_cr)
+      break;
+    if (line_feed) {
+      ++m_buffer_pos;
       break;
     }
   }
@@ -244,6 +268,19 @@ void SceneTextReaderC::next_line()
     ++p;
   }
   m_token[t] = '\0';
+}
+
+int SceneTextReaderC::fast_scan(const char* text, const char* kinds, std::initializer_list<void*> fields) const
+{
+  if (!m_fast_scan)
+    return SCAN_UNSURE;
+  void* out[16] = {};
+  size_t n = 0;
+  for (void* field : fields) {
+    if (n < 16)
+      out[n++] = field;
+  }
+  return scan_fields(text, kinds, out);
 }
 
 bool SceneTextReaderC::is(const char* keyword) const
@@ -618,7 +655,7 @@ enum MeshList { LIST_VERTICES, LIST_TEXTURE_VERTICES, LIST_COLOR_VERTICES, LIST_
 
 // Reads `count` list lines (their keywords are not looked at), then the list's closing
 // line. False when the file ended inside the list.
-bool SceneTextReaderC::read_list(int count, const char* format, int kind, SceneMeshC* mesh)
+bool SceneTextReaderC::read_list(int count, const char* format, const char* kinds, int kind, SceneMeshC* mesh)
 {
   for (int i = 0; i < count; ++i) {
     if (m_eof)
@@ -628,7 +665,8 @@ bool SceneTextReaderC::read_list(int count, const char* format, int kind, SceneM
       return false; // the file ended before the line
     if (kind == LIST_TEXTURE_FACES || kind == LIST_COLOR_FACES) {
       int f[3] = {0, 0, 0};
-      sscanf(m_line, format, &f[0], &f[1], &f[2]);
+      if (fast_scan(m_line, kinds, {&f[0], &f[1], &f[2]}) == SCAN_UNSURE)
+        sscanf(m_line, format, &f[0], &f[1], &f[2]);
       const uint32_t a = static_cast<uint32_t>(f[0]), b = static_cast<uint32_t>(f[1]), c = static_cast<uint32_t>(f[2]);
       if (kind == LIST_TEXTURE_FACES)
         mesh->add_texture_face(a, b, c);
@@ -636,7 +674,8 @@ bool SceneTextReaderC::read_list(int count, const char* format, int kind, SceneM
         mesh->add_color_face(a, b, c);
     } else {
       float v[3] = {0.0f, 0.0f, 0.0f};
-      sscanf(m_line, format, &v[0], &v[1], &v[2]);
+      if (fast_scan(m_line, kinds, {&v[0], &v[1], &v[2]}) == SCAN_UNSURE)
+        sscanf(m_line, format, &v[0], &v[1], &v[2]);
       if (kind == LIST_VERTICES)
         mesh->add_vertex(Vec3C(v[0], v[1], v[2]));
       else if (kind == LIST_TEXTURE_VERTICES)
@@ -661,12 +700,17 @@ void SceneTextReaderC::read_faces(int count, SceneMeshC* mesh)
     int corner[3] = {0, 0, 0};
     static const char* const labels[3] = {"A:", "B:", "C:"};
     for (int k = 0; k < 3; ++k) {
-      if (const char* at = strstr(m_line, labels[k]))
-        sscanf(at, "%*s %d", &corner[k]);
+      if (const char* at = strstr(m_line, labels[k])) {
+        if (fast_scan(at, "sd", {&corner[k]}) == SCAN_UNSURE)
+          sscanf(at, "%*s %d", &corner[k]);
+      }
     }
     if (const char* at = strstr(m_line, "SG:")) {
       int value = 0;
-      if (sscanf(at, "%*s %d", &value) == 1)
+      int n = fast_scan(at, "sd", {&value});
+      if (n == SCAN_UNSURE)
+        n = sscanf(at, "%*s %d", &value);
+      if (n == 1)
         group = static_cast<uint32_t>(value);
     }
     mesh->add_face(static_cast<uint32_t>(corner[0]), static_cast<uint32_t>(corner[1]),
@@ -685,7 +729,7 @@ bool SceneTextReaderC::read_mesh(SceneMeshC* mesh)
     } else if (is("*MESH_NUMFACES")) {
       sscanf(m_line, "%*s %d", &faces);
     } else if (is("*MESH_VERTEX_LIST")) {
-      complete = read_list(vertices, "%*s %*d %f %f %f", LIST_VERTICES, mesh);
+      complete = read_list(vertices, "%*s %*d %f %f %f", "sifff", LIST_VERTICES, mesh);
     } else if (is("*MESH_FACE_LIST")) {
       read_faces(faces, mesh);
       complete = !m_eof;
@@ -694,19 +738,19 @@ bool SceneTextReaderC::read_mesh(SceneMeshC* mesh)
     } else if (is("*MESH_NUMTVERTEX")) {
       sscanf(m_line, "%*s %d", &texture_vertices);
     } else if (is("*MESH_TVERTLIST")) {
-      complete = read_list(texture_vertices, "%*s %*d %f %f", LIST_TEXTURE_VERTICES, mesh);
+      complete = read_list(texture_vertices, "%*s %*d %f %f", "siff", LIST_TEXTURE_VERTICES, mesh);
     } else if (is("*MESH_NUMCVERTEX")) {
       sscanf(m_line, "%*s %d", &color_vertices);
     } else if (is("*MESH_CVERTLIST")) {
-      complete = read_list(color_vertices, "%*s %*d %f %f %f", LIST_COLOR_VERTICES, mesh);
+      complete = read_list(color_vertices, "%*s %*d %f %f %f", "sifff", LIST_COLOR_VERTICES, mesh);
     } else if (is("*MESH_NUMTVFACES")) {
       sscanf(m_line, "%*s %d", &texture_faces);
     } else if (is("*MESH_TFACELIST")) {
-      complete = read_list(texture_faces, "%*s %*d %d %d %d", LIST_TEXTURE_FACES, mesh);
+      complete = read_list(texture_faces, "%*s %*d %d %d %d", "siddd", LIST_TEXTURE_FACES, mesh);
     } else if (is("*MESH_NUMCVFACES")) {
       sscanf(m_line, "%*s %d", &color_faces);
     } else if (is("*MESH_CFACELIST")) {
-      complete = read_list(color_faces, "%*s %*d %d %d %d", LIST_COLOR_FACES, mesh);
+      complete = read_list(color_faces, "%*s %*d %d %d %d", "siddd", LIST_COLOR_FACES, mesh);
     } else {
       return false;
     }
@@ -786,7 +830,8 @@ void SceneTextReaderC::read_morph(SceneObjectC* object)
         if (m_read_nothing)
           break;
         float v[3] = {0.0f, 0.0f, 0.0f};
-        sscanf(m_line, "%*s %*d %f %f %f", &v[0], &v[1], &v[2]);
+        if (fast_scan(m_line, "sifff", {&v[0], &v[1], &v[2]}) == SCAN_UNSURE)
+          sscanf(m_line, "%*s %*d %f %f %f", &v[0], &v[1], &v[2]);
         target.push_back(Vec3C(v[0], v[1], v[2]));
       }
       object->get_morph_targets().push_back(std::move(target));
@@ -1000,8 +1045,10 @@ Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys)
       return false;
     int time = 0;
     float f[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const int n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4],
-                         &f[5], &f[6], &f[7]);
+    int n = fast_scan(m_line, "sdffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]});
+    if (n == SCAN_UNSURE)
+      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                 &f[7]);
     Vector3KeyC* key = track->add_key();
     key->time = time;
     key->value = Vec3C(f[0], f[1], f[2]);
@@ -1030,7 +1077,9 @@ FloatTrackC* SceneTextReaderC::read_float_track()
       return false;
     int time = 0;
     float f[6] = {0, 0, 0, 0, 0, 0};
-    const int n = sscanf(m_line, "%*s %d %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
+    int n = fast_scan(m_line, "sdffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]});
+    if (n == SCAN_UNSURE)
+      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
     FloatKeyC* key = track->add_key();
     key->time = time;
     key->value = f[0];
@@ -1056,8 +1105,10 @@ RotationTrackC* SceneTextReaderC::read_rotation_track()
       return false;
     int time = 0;
     float f[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const int n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4],
-                         &f[5], &f[6], &f[7], &f[8]);
+    int n = fast_scan(m_line, "sdfffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]});
+    if (n == SCAN_UNSURE)
+      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                 &f[7], &f[8]);
     RotationKeyC* key = track->add_key();
     key->time = time;
     key->axis = Vec3C(f[0], f[1], f[2]);
@@ -1081,8 +1132,11 @@ void SceneTextReaderC::read_scale_track(Vector3TrackC*& scale, RotationTrackC*& 
       return false;
     int time = 0;
     float f[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const int n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3],
-                         &f[4], &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]);
+    int n = fast_scan(m_line, "sdffffffffffff",
+                      {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]});
+    if (n == SCAN_UNSURE)
+      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4],
+                 &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]);
     Vector3KeyC* s = scale->add_key();
     s->time = time;
     s->value = Vec3C(f[0], f[1], f[2]);

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +70,9 @@ private:
   bool refill();
   void next_line();
   bool is(const char* keyword) const;
+  // The fast scan of SceneTextScan.h over a text (SCAN_UNSURE when it does not apply):
+  // sscanf's result for the text, kinds and fields, or SCAN_UNSURE to run sscanf.
+  int fast_scan(const char* text, const char* kinds, std::initializer_list<void*> fields) const;
   bool opens_block() const;
   const char* quoted_text();
   const char* parenthesised_text();
@@ -100,7 +104,7 @@ private:
   NodeTransformC read_node_transform();
   void apply_node_transform(SceneObjectC* object);
   bool read_mesh(SceneMeshC* mesh);
-  bool read_list(int count, const char* format, int kind, SceneMeshC* mesh);
+  bool read_list(int count, const char* format, const char* kinds, int kind, SceneMeshC* mesh);
   void read_faces(int count, SceneMeshC* mesh);
   void read_mesh_ref(SceneObjectC* object);
   void read_morph(SceneObjectC* object);
@@ -128,6 +132,8 @@ private:
   SceneDataC m_scene;
   ImportContextC* m_context = nullptr;
   int m_format_version = 0;
+  // Numbers are scanned without sscanf where that gives sscanf's results (C number forms).
+  bool m_fast_scan = false;
 
   // The open file and the buffered scan over it.
   FILE* m_file = nullptr;

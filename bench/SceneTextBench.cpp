@@ -210,6 +210,9 @@ int main(int argc, char** argv)
     printf("%ld\n", read_once(argv[2], argv[3]));
     return 0;
   }
+  // --write-scene FILE writes the generated scene, for profiling one side by hand.
+  if (argc == 3 && strcmp(argv[1], "--write-scene") == 0)
+    return write_large_scene_text(argv[2], SCENE_BYTES) > 0 ? 0 : 1;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;

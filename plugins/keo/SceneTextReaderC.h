@@ -45,6 +45,8 @@ public:
   // deepest scene-graph level a node is attached at (deeper nodes become roots).
   static const int MAX_GROUP_DEPTH = 64;
   static const int MAX_GRAPH_DEPTH = 1000;
+  // Room past the end of the line and of the read buffer for copying lines in blocks.
+  static const size_t COPY_BLOCK = 16;
 
   SceneTextReaderC();
   SceneTextReaderC(const SceneTextReaderC&) = delete;
@@ -69,6 +71,17 @@ private:
   // Lines and tokens.
   bool refill();
   void next_line();
+  // Reads the next line as next_line does and answers its text: in place in the read buffer
+  // when the whole line is there (then m_line and the keyword are left empty), else m_line.
+  // For list lines, whose keywords are not looked at.
+  const char* list_line();
+  // The start of the next line in the read buffer when all of it is there and next_line
+  // would read it unchanged, else null; take_line_in_place then reads it (its line feed
+  // becomes its end).
+  char* line_in_place();
+  void take_line_in_place();
+  // The line feed of the line line_in_place found last.
+  char* m_line_feed_in_place = nullptr;
   bool is(const char* keyword) const;
   // The fast scan of SceneTextScan.h over a text (SCAN_UNSURE when it does not apply):
   // sscanf's result for the text, kinds and fields, or SCAN_UNSURE to run sscanf.
@@ -145,8 +158,10 @@ private:
   // The last read found the end of the file before any character.
   bool m_read_nothing = false;
 
-  char m_line[LINE_LENGTH + 1];
+  char m_line[LINE_LENGTH + 1 + COPY_BLOCK];
   char m_token[TOKEN_LENGTH + 1];
+  // Where the first token of the line ends (before any cut).
+  int m_token_end = 0;
   char m_quoted[TEXT_LENGTH + 1];
   char m_parenthesised[TEXT_LENGTH + 1];
 

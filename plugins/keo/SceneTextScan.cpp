@@ -6,15 +6,20 @@
 
 namespace {
 
-// White space as scanf sees it in the C locale.
 inline bool is_space(char c)
 {
-  return c == ' ' || (c >= '\t' && c <= '\r');
+  return scan_class(c) == SCAN_SPACE;
 }
 
 inline bool is_digit(char c)
 {
-  return c >= '0' && c <= '9';
+  return static_cast<unsigned>(c - '0') < 10u;
+}
+
+// The end of a number: white space or the end of the text.
+inline bool ends_number(char c)
+{
+  return scan_class(c) <= SCAN_SPACE;
 }
 
 // Exact powers of ten as floats (10^10 still has an exact float form).
@@ -41,7 +46,7 @@ bool scan_int(const char*& p, int& value)
     magnitude = magnitude * 10 + (*s - '0');
     ++s;
   }
-  if (digits == 0 || !(*s == '\0' || is_space(*s)))
+  if (digits == 0 || !ends_number(*s))
     return false;
   value = negative ? -magnitude : magnitude;
   p = s;
@@ -81,7 +86,7 @@ bool scan_float(const char*& p, float& value)
     if (decimals == 0)
       return false;
   }
-  if (!(*s == '\0' || is_space(*s)))
+  if (!ends_number(*s))
     return false;
   if (mantissa <= (1u << 24) && decimals <= 10) {
     const float magnitude = static_cast<float>(mantissa) / POWERS_OF_TEN[decimals];

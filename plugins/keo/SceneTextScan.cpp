@@ -54,41 +54,35 @@ bool scan_int(const char*& p, int& value)
 }
 
 // "[+-]digits[.digits]" ending at white space or the end of the line. Up to 2^24 as an
-// integer over at most ten decimals, the quotient of two exact floats is the correctly
-// rounded value, as strtof gives it; longer forms are converted by strtof itself.
+// integer over at most nine digits, the quotient of two exact floats is the correctly
+// rounded value, as strtof gives it; other plain forms are converted by strtof itself.
 bool scan_float(const char*& p, float& value)
 {
   const char* s = p;
   const bool negative = *s == '-';
   if (*s == '-' || *s == '+')
     ++s;
+  const char* first = s;
   uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;
   while (is_digit(*s)) {
     mantissa = mantissa * 10 + static_cast<uint64_t>(*s - '0');
-    ++digits;
     ++s;
-    if (digits > 18)
-      return false;
   }
-  if (digits == 0)
-    return false;
+  const long digits = s - first;
+  long decimals = 0;
   if (*s == '.') {
-    ++s;
+    const char* fraction = ++s;
     while (is_digit(*s)) {
       mantissa = mantissa * 10 + static_cast<uint64_t>(*s - '0');
-      ++decimals;
       ++s;
-      if (digits + decimals > 18)
-        return false;
     }
+    decimals = s - fraction;
     if (decimals == 0)
       return false;
   }
-  if (!ends_number(*s))
+  if (digits == 0 || !ends_number(*s))
     return false;
-  if (mantissa <= (1u << 24) && decimals <= 10) {
+  if (digits + decimals <= 9 && mantissa <= (1u << 24)) {
     const float magnitude = static_cast<float>(mantissa) / POWERS_OF_TEN[decimals];
     value = negative ? -magnitude : magnitude;
   } else {

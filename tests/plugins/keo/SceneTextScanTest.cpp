@@ -58,6 +58,7 @@ TEST(SceneTextScan, PlainFormsAreReadAsSscanfReadsThem)
       "KEY 5 0.00000000001 3.14159265358979 1.00000001",
       "KEY\v+4\f1.5\r",
       "KEY 000123 007.50 -000.0001 99999.9999",
+      "KEY 1 12345678901234567890 -0.000000000000000000001 3",
   };
   for (const char* line : answered) {
     EXPECT_TRUE(scans_like_sscanf(line, false)) << line;
@@ -67,8 +68,7 @@ TEST(SceneTextScan, PlainFormsAreReadAsSscanfReadsThem)
   // sign alone, ten-digit integers, empty lines and lines without a field.
   const char* unsure[] = {"KEY 1 1e5 2 3", "KEY 1 0x1p3 2 3", "KEY 1 inf 2 3", "KEY 1 nan 2 3",
                           "KEY 1 1.5abc 2 3", "KEY 1 1. 2 3", "KEY 1 .5 2 3", "KEY - 2 3",
-                          "KEY 1 --1 2 3", "KEY 2147483648 1 2 3", "KEY 1 1,5 2 3", "", "   ", "KEY",
-                          "KEY 1 12345678901234567890 2 3"};
+                          "KEY 1 --1 2 3", "KEY 2147483648 1 2 3", "KEY 1 1,5 2 3", "", "   ", "KEY"};
   for (const char* line : unsure) {
     EXPECT_FALSE(scans_like_sscanf(line, false)) << line;
     scans_like_sscanf(line, true);

@@ -13,7 +13,9 @@
 // remembered, so playback finds its segment at once and other times by a binary search
 // over contiguous memory. Both only propose a segment: it is taken when the two keys'
 // own times enclose the time, otherwise the keys themselves are searched (a key moved
-// through get_key is found that way until the next sort_keys or prepare). Evaluation only
+// through get_key is found that way until the next sort_keys or prepare; a list such a move
+// leaves out of order has no single enclosing segment and may get another one than a plain
+// binary search would pick). Evaluation only
 // reads the list; the remembered segment is a relaxed atomic hint, so nested scenes that
 // evaluate one controller at different times, or several threads, cannot corrupt it.
 #include "DataObjectC.h"

@@ -1,6 +1,10 @@
-// Cost of AnimControllerC::evaluate at random times on controllers with 10, 1,000 and
-// 100,000 keys. Each iteration is one evaluation, so the reported time per iteration is the
-// time per evaluation (reported in ns).
+// Cost of AnimControllerC::evaluate on controllers with 10, 1,000 and 100,000 keys, at
+// random times and at increasing times (playback: 16 ticks a frame, six frames a key, back
+// to the start after the last key). Each iteration is one evaluation, so the reported time
+// per iteration is the time per evaluation (reported in ns).
+//
+// Goals: playback constant in the number of keys; random times within 4x from 10 to 100,000
+// keys.
 #include "AnimControllerC.h"
 #include "AnimKeyC.h"
 #include "ChunkReaderC.h"
@@ -73,8 +77,32 @@ void evaluate_at_random_times(benchmark::State& state)
   state.SetLabel("time = ns per evaluation");
 }
 
+void evaluate_during_playback(benchmark::State& state)
+{
+  const int key_count = static_cast<int>(state.range(0));
+  std::mt19937 random(42);
+  AnimControllerC controller(CTRL_KIND_VECTOR3);
+  build(controller, key_count, random);
+  if (controller.get_key_count() != key_count) {
+    state.SkipWithError("the controller did not load its keys");
+    return;
+  }
+  const int end = key_count * 100 + 50;
+  float out[CTRL_MAX_COMPONENTS];
+  int time = -50;
+  for (auto _ : state) {
+    controller.evaluate(out, time);
+    benchmark::DoNotOptimize(out);
+    time += 16;
+    if (time > end)
+      time = -50;
+  }
+  state.SetLabel("time = ns per evaluation");
+}
+
 } // namespace
 
 BENCHMARK(evaluate_at_random_times)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
+BENCHMARK(evaluate_during_playback)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kNanosecond);
 
 BENCHMARK_MAIN();

@@ -1,10 +1,21 @@
 // Loading images through the PNG and JPG importers against decoding the same bytes with
-// bare libpng/libjpeg calls, side by side. One iteration loads the whole image set; the
-// importer path includes what a document load does: copying the stored bytes out of the
-// chunk stream, decoding, and fitting the image to its power-of-two texture size. The goal
-// is an importer cost of at most 1.15 times the bare decode; the ratio is printed at the end.
+// bare libpng/libjpeg calls. The importer path includes what a document load does: copying
+// the stored bytes out of the chunk stream, decoding, and fitting the image to its
+// power-of-two texture size. Both sides allocate their pixel rows alike (malloc, no fill)
+// and run in turns inside one benchmark, swapping which goes first every iteration, so that
+// a shared machine's changing load falls on both; each side's processor time is kept
+// apart (bare_ms, importer_ms per set, and their ratio).
+//
+// Two image sets: a synthetic one (photos and painted textures, power-of-two and not) and
+// the shipped show's own pictures. A third benchmark times a whole load_from_memory of the
+// shipped show's document (every import, the 3D scene, the device's textures), in turns
+// with the bare decode of the show's pictures.
+//
+// Goal: importers at most 1.15 times the bare decode; the ratios are printed at the end.
+#include "BuiltinClasses.h"
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
+#include "DemoPlayerC.h"
 #include "JpgImportC.h"
 #include "PngImportC.h"
 
@@ -16,9 +27,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -142,7 +158,32 @@ Bytes importer_document(bool png, const Bytes& file)
   return writer.get_data();
 }
 
-// The set: textures as a show would carry them, power-of-two and not.
+Bytes read_file(const std::string& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The shipped show's pictures as the build draws them (empty when one is missing).
+const std::vector<ImageFile>& show_set()
+{
+  static std::vector<ImageFile> set;
+  if (!set.empty())
+    return set;
+  for (const char* name : {"title.png", "presents.png", "credits.png", "thanks.png", "stars.png", "glow.png",
+                           "rings.png", "planet.png", "panel.png", "sky.jpg"}) {
+    const Bytes file = read_file(std::string(KV_SHOW_DIR) + "/" + name);
+    if (file.empty()) {
+      set.clear();
+      break;
+    }
+    const bool png = strstr(name, ".png") != nullptr;
+    set.push_back(ImageFile{png, file, importer_document(png, file)});
+  }
+  return set;
+}
+
+// The synthetic set: textures as a show would carry them, power-of-two and not.
 const std::vector<ImageFile>& image_set()
 {
   static std::vector<ImageFile> set;
@@ -177,7 +218,18 @@ void read_cursor(png_structp png, png_bytep out, size_t size)
   cursor->position += size;
 }
 
-bool bare_png(const Bytes& file, Bytes& pixels, std::vector<png_bytep>& rows)
+// The pixel rows of one decode, allocated as the importers allocate theirs.
+struct Pixels {
+  uint8_t* data = nullptr;
+  png_bytep* rows = nullptr;
+  ~Pixels()
+  {
+    std::free(data);
+    std::free(rows);
+  }
+};
+
+bool bare_png(const Bytes& file, Pixels& pixels)
 {
   PngCursor cursor{&file, 0};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -194,17 +246,19 @@ bool bare_png(const Bytes& file, Bytes& pixels, std::vector<png_bytep>& rows)
   png_read_update_info(png, info);
   const size_t row_bytes = png_get_rowbytes(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
-  pixels.resize(row_bytes * height);
-  rows.resize(height);
+  pixels.data = static_cast<uint8_t*>(std::malloc(row_bytes * height));
+  pixels.rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
+  if (!pixels.data || !pixels.rows)
+    png_error(png, "out of memory");
   for (png_uint_32 y = 0; y < height; ++y)
-    rows[y] = pixels.data() + row_bytes * y;
-  png_read_image(png, rows.data());
+    pixels.rows[y] = pixels.data + row_bytes * y;
+  png_read_image(png, pixels.rows);
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return true;
 }
 
-bool bare_jpeg(const Bytes& file, Bytes& pixels)
+bool bare_jpeg(const Bytes& file, Pixels& pixels)
 {
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr errors;
@@ -215,9 +269,13 @@ bool bare_jpeg(const Bytes& file, Bytes& pixels)
   cinfo.out_color_space = JCS_RGB;
   jpeg_start_decompress(&cinfo);
   const size_t row_bytes = static_cast<size_t>(cinfo.output_width) * 3;
-  pixels.resize(row_bytes * cinfo.output_height);
+  pixels.data = static_cast<uint8_t*>(std::malloc(row_bytes * cinfo.output_height));
+  if (!pixels.data) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   while (cinfo.output_scanline < cinfo.output_height) {
-    JSAMPROW row = pixels.data() + row_bytes * cinfo.output_scanline;
+    JSAMPROW row = pixels.data + row_bytes * cinfo.output_scanline;
     jpeg_read_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_decompress(&cinfo);
@@ -227,73 +285,174 @@ bool bare_jpeg(const Bytes& file, Bytes& pixels)
 
 // --- the two sides ------------------------------------------------------------------------
 
-void BM_BareDecode(benchmark::State& state)
+// Processor time of this thread in seconds.
+double cpu_seconds()
 {
-  const std::vector<ImageFile>& set = image_set();
-  Bytes pixels;
-  std::vector<png_bytep> rows;
-  for (auto _ : state) {
-    for (const ImageFile& image : set) {
-      pixels = Bytes(); // a fresh buffer per image, as an importer allocates one
-      const bool ok = image.png ? bare_png(image.file, pixels, rows) : bare_jpeg(image.file, pixels);
-      if (!ok)
-        state.SkipWithError("bare decode failed");
-      benchmark::DoNotOptimize(pixels.data());
-    }
-  }
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void BM_ImporterLoad(benchmark::State& state)
+bool bare_decode_all(const std::vector<ImageFile>& set)
 {
-  const std::vector<ImageFile>& set = image_set();
+  for (const ImageFile& image : set) {
+    Pixels pixels; // a fresh buffer per image, as an importer allocates one
+    if (!(image.png ? bare_png(image.file, pixels) : bare_jpeg(image.file, pixels)))
+      return false;
+    benchmark::DoNotOptimize(pixels.data);
+  }
+  return true;
+}
+
+bool importer_load_all(const std::vector<ImageFile>& set)
+{
+  bool ok = true;
+  for (const ImageFile& image : set) {
+    TextureImportC* importer = image.png ? static_cast<TextureImportC*>(new PngImportC())
+                                         : static_cast<TextureImportC*>(new JpgImportC());
+    ChunkReaderC reader(nullptr);
+    reader.open_memory(image.document.data(), static_cast<int>(image.document.size()), DOCUMENT_SIGNATURE,
+                       DOCUMENT_SIGNATURE_LENGTH);
+    reader.open_chunk();
+    // A load answers the end of the importer's chunks (READ_NO_CHUNK) on success.
+    const int result = importer->load(&reader);
+    ok = (result == READ_OK || result == READ_NO_CHUNK) && importer->get_pixels() && ok;
+    benchmark::DoNotOptimize(importer->get_pixels());
+    importer->release();
+  }
+  return ok;
+}
+
+// Both sides in turns; the iteration time is the two together, the counters each side's
+// processor time per iteration and the ratio importer / bare.
+void images_in_turns(benchmark::State& state, const std::vector<ImageFile>& (*images)())
+{
+  const std::vector<ImageFile>& set = images();
+  if (set.empty()) {
+    state.SkipWithError("the image set is missing (build the show's pictures first)");
+    return;
+  }
   set_max_texture_size(4096); // no GL context here; a real device reports at least this
+  double bare = 0.0, importer = 0.0;
+  bool bare_first = true;
   for (auto _ : state) {
-    for (const ImageFile& image : set) {
-      TextureImportC* importer = image.png ? static_cast<TextureImportC*>(new PngImportC())
-                                           : static_cast<TextureImportC*>(new JpgImportC());
-      ChunkReaderC reader(nullptr);
-      reader.open_memory(image.document.data(), static_cast<int>(image.document.size()), DOCUMENT_SIGNATURE,
-                         DOCUMENT_SIGNATURE_LENGTH);
-      reader.open_chunk();
-      if (importer->load(&reader) != 0)
-        state.SkipWithError("importer load failed");
-      benchmark::DoNotOptimize(importer->get_pixels());
-      importer->release();
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool bare_turn = (turn == 0) == bare_first;
+      const double start = cpu_seconds();
+      const bool ok = bare_turn ? bare_decode_all(set) : importer_load_all(set);
+      (bare_turn ? bare : importer) += cpu_seconds() - start;
+      if (!ok) {
+        state.SkipWithError(bare_turn ? "bare decode failed" : "importer load failed");
+        return;
+      }
     }
+    bare_first = !bare_first;
   }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = bare * 1e3 / iterations;
+  state.counters["importer_ms"] = importer * 1e3 / iterations;
+  state.counters["ratio"] = bare > 0.0 ? importer / bare : 0.0;
 }
 
-BENCHMARK(BM_BareDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ImporterLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Standard error sent to /dev/null while it lives: the player reports every module and
+// device it starts, every iteration.
+class QuietStderr {
+public:
+  QuietStderr() : m_saved(dup(2))
+  {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 2);
+      close(null);
+    }
+  }
+  ~QuietStderr()
+  {
+    if (m_saved >= 0) {
+      dup2(m_saved, 2);
+      close(m_saved);
+    }
+  }
 
-// Keeps the processor time per iteration of every run (the machine may be shared, so wall
-// time is noisier) to print the ratio after the table.
+private:
+  int m_saved;
+};
+
+// A whole load_from_memory of the shipped show's document (player set up and released
+// outside the timing), in turns with the bare decode of the show's pictures.
+void show_document_load(benchmark::State& state)
+{
+  static const Bytes document = read_file(std::string(KV_SHOW_DIR) + "/show.dmo");
+  const std::vector<ImageFile>& pictures = show_set();
+  if (document.empty() || pictures.empty()) {
+    state.SkipWithError("the show's document is missing (build kv_show_document first)");
+    return;
+  }
+  double load = 0.0, bare = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      QuietStderr quiet;
+      DemoPlayerC player;
+      register_builtin_classes(player.get_registry());
+      player.get_registry().load_plugins(KV_DATA_DIR);
+      if (!player.init(nullptr, false)) {
+        state.SkipWithError("no graphics device (SDL_VIDEODRIVER=offscreen needs Mesa)");
+        return;
+      }
+      state.ResumeTiming();
+      double start = cpu_seconds();
+      const int result = player.load_from_memory(document.data(), static_cast<int>(document.size()));
+      load += cpu_seconds() - start;
+      start = cpu_seconds();
+      const bool ok = bare_decode_all(pictures);
+      bare += cpu_seconds() - start;
+      state.PauseTiming();
+      if (result != 0 || !ok) {
+        state.SkipWithError(result != 0 ? "load_from_memory failed" : "bare decode failed");
+        return;
+      }
+    }
+    state.ResumeTiming();
+  }
+  const double iterations = static_cast<double>(state.iterations());
+  state.counters["load_ms"] = load * 1e3 / iterations;
+  state.counters["bare_pictures_ms"] = bare * 1e3 / iterations;
+}
+
+BENCHMARK_CAPTURE(images_in_turns, synthetic, image_set)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(images_in_turns, show, show_set)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(show_document_load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Keeps the ratio counters of every run to print them after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+  RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override
   {
     for (const Run& run : runs) {
-      if (run.iterations > 0 && run.run_type == Run::RT_Iteration)
-        times[run.run_name.function_name] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      const auto ratio = run.counters.find("ratio");
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && ratio != run.counters.end())
+        ratios[run.benchmark_name()] = ratio->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
+  std::map<std::string, double> ratios;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+  // The document load needs a graphics device; without a display Mesa draws offscreen.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto bare = reporter.times.find("BM_BareDecode");
-  const auto importer = reporter.times.find("BM_ImporterLoad");
-  if (bare != reporter.times.end() && importer != reporter.times.end() && bare->second > 0) {
-    const double ratio = importer->second / bare->second;
-    std::printf("importers / bare decode = %.3f (goal: at most 1.15) %s\n", ratio, ratio <= 1.15 ? "met" : "NOT MET");
-  }
+  for (const auto& ratio : reporter.ratios)
+    std::printf("%s: importers / bare decode = %.3f (goal: at most 1.15) %s\n", ratio.first.c_str(), ratio.second,
+                ratio.second <= 1.15 ? "met" : "NOT MET");
   benchmark::Shutdown();
   return 0;
 }

@@ -68,6 +68,23 @@ int truncate_to_int(float value)
   return static_cast<int>(value);
 }
 
+// Key times per entry of the index over the contiguous times; lists of up to two blocks are
+// searched directly.
+const size_t TIMES_PER_BLOCK = 32;
+
+// The first index of the sorted times[0, n) holding a time above t, or n (n >= 1). Without
+// branches on the comparisons, which random times would mispredict half of the time.
+size_t first_above(const int* times, size_t n, int t)
+{
+  const int* base = times;
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half] <= t ? base + half : base;
+    n -= half;
+  }
+  return static_cast<size_t>(base - times) + (*base <= t ? 1 : 0);
+}
+
 } // namespace
 
 AnimControllerC::AnimControllerC(int kind)
@@ -116,6 +133,7 @@ int AnimControllerC::copy(DataObjectC* other)
   m_component_count = source->m_component_count;
   m_kind = source->m_kind;
   append_key_copies(m_keys, source->m_keys);
+  rebuild_times();
   return 0;
 }
 
@@ -129,6 +147,7 @@ int AnimControllerC::restore(DataObjectC* other)
   m_component_count = source->m_component_count;
   m_kind = source->m_kind;
   m_keys = source->m_keys;
+  rebuild_times();
   return 0;
 }
 
@@ -205,7 +224,10 @@ AnimKeyC* AnimControllerC::get_key(int index)
 
 bool AnimControllerC::delete_key(int index)
 {
-  return delete_key_at(m_keys, index, m_undo);
+  const bool deleted = delete_key_at(m_keys, index, m_undo);
+  if (deleted)
+    rebuild_times();
+  return deleted;
 }
 
 AnimKeyC* AnimControllerC::find_key(int time)
@@ -270,6 +292,74 @@ int AnimControllerC::get_end_range()
 void AnimControllerC::sort_keys()
 {
   sort_key_list(m_keys);
+  rebuild_times();
+}
+
+void AnimControllerC::rebuild_times()
+{
+  m_segment.store(1, std::memory_order_relaxed);
+  m_times.clear();
+  m_block_times.clear();
+  m_times.reserve(m_keys.size());
+  for (AnimKeyC* key : m_keys) {
+    // An unsorted list (or a null entry) is left to the search over the keys themselves.
+    if (!key || (!m_times.empty() && key->time_value() < m_times.back())) {
+      m_times.clear();
+      return;
+    }
+    m_times.push_back(key->time_value());
+  }
+  if (m_times.size() > 2 * TIMES_PER_BLOCK) {
+    m_block_times.reserve(m_times.size() / TIMES_PER_BLOCK + 1);
+    for (size_t i = 0; i < m_times.size(); i += TIMES_PER_BLOCK)
+      m_block_times.push_back(m_times[i]);
+  }
+}
+
+size_t AnimControllerC::search_times(int t) const
+{
+  const size_t count = m_times.size();
+  const int* times = m_times.data();
+  size_t begin = 1, end = count;
+  if (!m_block_times.empty()) {
+    // The first block starting above t; the answer lies after the start of the block
+    // before it and at most at its own start.
+    const size_t block = first_above(m_block_times.data(), m_block_times.size(), t);
+    if (block > 0)
+      begin = std::max<size_t>(1, (block - 1) * TIMES_PER_BLOCK);
+    end = std::min(count, block * TIMES_PER_BLOCK);
+  }
+  return begin < end ? begin + first_above(times + begin, end - begin, t) : end;
+}
+
+size_t AnimControllerC::find_segment(int t)
+{
+  const size_t count = m_keys.size();
+  if (m_times.size() == count) {
+    const int* times = m_times.data();
+    const size_t remembered = m_segment.load(std::memory_order_relaxed);
+    size_t i = remembered;
+    if (!(i >= 1 && i < count && times[i - 1] <= t && t < times[i])) {
+      // Playback mostly moves on to the following segment.
+      if (i >= 1 && i + 1 < count && times[i] <= t && t < times[i + 1])
+        ++i;
+      else
+        i = search_times(t);
+    }
+    // In a sorted list the segment whose keys enclose t is the only answer.
+    if (i >= 1 && i < count && m_keys[i - 1]->time_value() <= t && t < m_keys[i]->time_value()) {
+      if (i != remembered)
+        m_segment.store(i, std::memory_order_relaxed);
+      return i;
+    }
+  }
+  // The first index i >= 1 with t < time(i); it exists because t < time(last).
+  auto it = std::upper_bound(m_keys.begin() + 1, m_keys.end(), t,
+                             [](int v, AnimKeyC* key) { return v < key->time_value(); });
+  size_t i = static_cast<size_t>(it - m_keys.begin());
+  if (i >= count)
+    i = count - 1;
+  return i;
 }
 
 // Kochanek-Bartels tangents of key i with neighbours p and q (wrapped in loop mode).
@@ -315,6 +405,8 @@ void AnimControllerC::tcb(int p, int i, int q)
 
 void AnimControllerC::prepare()
 {
+  // Callers prepare after moving keys: the contiguous times follow.
+  rebuild_times();
   if (m_kind == CTRL_KIND_FILE || get_key_count() < 2)
     return;
   std::vector<std::unique_ptr<EditBracket>> brackets;
@@ -452,12 +544,7 @@ void AnimControllerC::evaluate_numeric(float* out, int n, int time)
     copy_values(last, out, n);
     return;
   }
-  // The first index i >= 1 with t < time(i); it exists because t < time(last).
-  auto it = std::upper_bound(m_keys.begin() + 1, m_keys.end(), t,
-                             [](int v, AnimKeyC* key) { return v < key->time_value(); });
-  size_t i = static_cast<size_t>(it - m_keys.begin());
-  if (i >= m_keys.size())
-    i = m_keys.size() - 1;
+  const size_t i = find_segment(t);
   AnimKeyC* prev = m_keys[i - 1];
   AnimKeyC* next = m_keys[i];
   int prev_flags = prev->get_flags();

@@ -7,11 +7,24 @@
 // which shares its source's keys and releases none. Failure: load answers READ_SHORT for a
 // damaged key record (including a stored component count above the controller's), or the
 // stream's result code; unknown chunks and key versions are skipped.
+//
+// Segment lookup: the key times are also kept side by side in one array (rebuilt by every
+// operation of the controller that changes its list) and the segment found last is
+// remembered, so playback finds its segment at once and other times by a binary search
+// over contiguous memory. Both only propose a segment: it is taken when the two keys'
+// own times enclose the time, otherwise the keys themselves are searched (a key moved
+// through get_key is found that way until the next sort_keys or prepare; a list such a move
+// leaves out of order has no single enclosing segment and may get another one than a plain
+// binary search would pick). Evaluation only
+// reads the list; the remembered segment is a relaxed atomic hint, so nested scenes that
+// evaluate one controller at different times, or several threads, cannot corrupt it.
 #include "DataObjectC.h"
 #include "RgbaC.h"
 #include "Vec2C.h"
 #include "Vec3C.h"
 
+#include <atomic>
+#include <cstddef>
 #include <vector>
 
 class AnimKeyC;
@@ -99,6 +112,12 @@ private:
   int wrap_time(int time, bool* use_first, bool* use_last);
   // Index of the last key with time <= t (0 when t is before the first key).
   int key_in_effect(int time);
+  // Index i >= 1 of the segment [i - 1, i] holding t, for time(first) < t < time(last).
+  size_t find_segment(int t);
+  // The first index i >= 1 of the contiguous times above t (the key count when none is).
+  size_t search_times(int t) const;
+  // Refreshes the contiguous key times after the list changed.
+  void rebuild_times();
   void tcb(int p, int i, int q);
 
   std::vector<AnimKeyC*> m_keys;
@@ -106,4 +125,10 @@ private:
   int m_end_range;
   int m_component_count;
   int m_kind;
+  // Key times in list order; empty when the list is not sorted (the keys are searched then).
+  std::vector<int> m_times;
+  // Every 32nd of those times, searched first in long lists.
+  std::vector<int> m_block_times;
+  // The segment found last (an index into m_keys, only ever a hint).
+  std::atomic<size_t> m_segment{1};
 };

@@ -4,7 +4,9 @@
 #include "ChunkWriterC.h"
 #include "KeoChunks.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -223,14 +225,61 @@ void SceneMeshC::finish()
     m_face_normals.push_back((b - a).cross(c - a).normalize());
   }
   // The corners at each vertex, in corner order, so that each sum adds the same faces in
-  // the same order as a walk over the whole mesh would.
+  // the same order as a walk over the whole mesh would. The sum of the matching faces at a
+  // vertex depends only on the vertex and the group, so it is added up once per pair: many
+  // corners at one vertex stay linear, not quadratic.
+  const size_t corners = static_cast<size_t>(faces) * 3;
+  uint32_t highest = 0;
+  for (size_t corner = 0; corner < corners; ++corner)
+    highest = std::max(highest, m_corners[corner]);
+  m_corner_normals.reserve(corners);
+  if (static_cast<uint64_t>(highest) <= 4 * static_cast<uint64_t>(corners) + 1024) {
+    // Vertex indices in a range worth arrays: the corners grouped by vertex in one list.
+    const size_t vertices = static_cast<size_t>(highest) + 1;
+    std::vector<int> first(vertices + 1, 0);
+    for (size_t corner = 0; corner < corners; ++corner)
+      ++first[m_corners[corner] + 1];
+    for (size_t v = 0; v < vertices; ++v)
+      first[v + 1] += first[v];
+    std::vector<int> at_vertex(corners);
+    std::vector<int> next_free(first.begin(), first.end() - 1);
+    for (size_t corner = 0; corner < corners; ++corner)
+      at_vertex[static_cast<size_t>(next_free[m_corners[corner]]++)] = static_cast<int>(corner);
+    // The sums found so far, chained per vertex.
+    struct Sum {
+      uint32_t group;
+      int next;
+      Vec3C value;
+    };
+    std::vector<int> sums_at(vertices, -1);
+    std::vector<Sum> sums;
+    for (size_t corner = 0; corner < corners; ++corner) {
+      const int face = static_cast<int>(corner / 3);
+      const uint32_t group = get_smoothing_group(face);
+      const uint32_t vertex = m_corners[corner];
+      int found = sums_at[vertex];
+      while (found >= 0 && sums[static_cast<size_t>(found)].group != group)
+        found = sums[static_cast<size_t>(found)].next;
+      if (found < 0) {
+        Vec3C matching;
+        for (int i = first[vertex]; i < first[vertex + 1]; ++i) {
+          const int other = at_vertex[static_cast<size_t>(i)];
+          if (get_smoothing_group(other / 3) & group)
+            matching = matching + m_face_normals[static_cast<size_t>(other / 3)];
+        }
+        found = static_cast<int>(sums.size());
+        sums.push_back(Sum{group, sums_at[vertex], matching});
+        sums_at[vertex] = found;
+      }
+      m_corner_normals.push_back((m_face_normals[static_cast<size_t>(face)] + sums[static_cast<size_t>(found)].value)
+                                     .normalize());
+    }
+    return;
+  }
   std::unordered_map<uint32_t, std::vector<int>> corners_at;
   for (int corner = 0; corner < faces * 3; ++corner)
     corners_at[m_corners[static_cast<size_t>(corner)]].push_back(corner);
-  // The sum of the matching faces at a vertex depends only on the vertex and the group, so
-  // it is added up once per pair: many corners at one vertex stay linear, not quadratic.
   std::unordered_map<uint64_t, Vec3C> sums;
-  m_corner_normals.reserve(static_cast<size_t>(faces) * 3);
   for (int corner = 0; corner < faces * 3; ++corner) {
     const int face = corner / 3;
     const uint32_t group = get_smoothing_group(face);

@@ -20,6 +20,7 @@
 #include "SceneMaterialC.h"
 #include "SceneMeshC.h"
 #include "SceneObjectC.h"
+#include "SceneTextScan.h"
 #include "SceneTimeBase.h"
 #include "SpecialObjectC.h"
 #include "TimeBaseC.h"
@@ -35,18 +36,15 @@
 namespace {
 
 const size_t READ_BUFFER_SIZE = 64 * 1024;
+// Lines are copied in blocks of this many bytes; the read buffer and the line have that
+// much room past their ends.
+const size_t COPY_BLOCK = SceneTextReaderC::COPY_BLOCK;
 
 const char* const CA_WARNING_TITLE = "Warning";
 const char* const CA_WARNING_TEXT =
     "To properly load Custom Attributes, you have to include at least one KEO_PLAYER into scene before "
     "import plugin.\nIf you did changes in timing of the demo (demo properties), I could cause wrong Custom "
     "Attributes keys.";
-
-// White space as "%s" sees it.
-inline bool is_blank(char c)
-{
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // A float held to the int range, truncated (NaN gives 0).
 int truncate_to_int(double value)
@@ -183,7 +181,8 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
   if (!m_file)
     return false;
   m_context = context;
-  m_buffer.assign(READ_BUFFER_SIZE, '\0');
+  m_fast_scan = scan_fields_usable();
+  m_buffer.assign(READ_BUFFER_SIZE + COPY_BLOCK, '\0');
   m_buffer_pos = m_buffer_end = 0;
   m_eof = false;
   m_last_line_ended_with_cr = false;
@@ -203,7 +202,7 @@ bool SceneTextReaderC::refill()
   if (!m_file)
     return false;
   m_buffer_pos = 0;
-  m_buffer_end = fread(m_buffer.data(), 1, m_buffer.size(), m_file);
+  m_buffer_end = fread(m_buffer.data(), 1, READ_BUFFER_SIZE, m_file);
   return m_buffer_end > 0;
 }
 
@@ -211,22 +210,50 @@ void SceneTextReaderC::next_line()
 {
   int n = 0;
   bool ended_with_cr = false;
-  while (n < LINE_LENGTH) {
+  // After a carriage return a line feed is the line's first character, kept (the only
+  // line feed a line can hold).
+  bool kept_line_feed = false;
+  if (m_last_line_ended_with_cr) {
+    if (m_buffer_pos == m_buffer_end && !refill()) {
+      m_eof = true;
+    } else if (m_buffer[m_buffer_pos] == '\n') {
+      m_line[n++] = m_buffer[m_buffer_pos++];
+      kept_line_feed = true;
+    }
+  }
+  // Then everything up to a bare line feed (which ends the line and is not kept), a carriage
+  // return (kept, and ends the line), LINE_LENGTH characters or the end of the file; a
+  // buffer's worth at a time.
+  while (!m_eof && n < LINE_LENGTH) {
     if (m_buffer_pos == m_buffer_end && !refill()) {
       m_eof = true;
       break;
     }
-    const char c = m_buffer[m_buffer_pos++];
-    if (c == '\n' && !(n == 0 && m_last_line_ended_with_cr))
-      break; // a bare line feed ends the line and is not kept
-    m_line[n++] = c;
-    if (c == '\r') {
+    const char* start = m_buffer.data() + m_buffer_pos;
+    size_t length = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH - n));
+    const char* line_feed = static_cast<const char*>(memchr(start, '\n', length));
+    if (line_feed)
+      length = static_cast<size_t>(line_feed - start);
+    const char* carriage_return = static_cast<const char*>(memchr(start, '\r', length));
+    if (carriage_return) {
+      length = static_cast<size_t>(carriage_return - start) + 1;
+      line_feed = nullptr;
       ended_with_cr = true;
+    }
+    // Whole blocks: the bytes past the line's end are overwritten or cut off below.
+    for (size_t i = 0; i < length; i += COPY_BLOCK)
+      memcpy(m_line + n + i, start + i, COPY_BLOCK);
+    n += static_cast<int>(length);
+    m_buffer_pos += length;
+    if (ended_with_cr)
+      break;
+    if (line_feed) {
+      ++m_buffer_pos;
       break;
     }
   }
   // A line feed that is the last character read is removed.
-  if (n > 0 && m_line[n - 1] == '\n')
+  if (kept_line_feed && n == 1)
     --n;
   m_line[n] = '\0';
   m_last_line_ended_with_cr = ended_with_cr;
@@ -235,15 +262,72 @@ void SceneTextReaderC::next_line()
   // The keyword: the first token, cut to TOKEN_LENGTH characters (the rest of a longer
   // token is dropped; such a token matches no keyword).
   const char* p = m_line;
-  while (*p && is_blank(*p))
+  while (scan_class(*p) == SCAN_SPACE)
     ++p;
-  int t = 0;
-  while (*p && !is_blank(*p)) {
-    if (t < TOKEN_LENGTH)
-      m_token[t++] = *p;
-    ++p;
-  }
+  const char* end = p;
+  while (scan_class(*end) >= SCAN_DIGIT)
+    ++end;
+  const size_t t = std::min(static_cast<size_t>(end - p), static_cast<size_t>(TOKEN_LENGTH));
+  memcpy(m_token, p, t);
   m_token[t] = '\0';
+  m_token_end = static_cast<int>(end - m_line);
+}
+
+char* SceneTextReaderC::line_in_place()
+{
+  // A line wholly in the buffer, ended by a line feed, without carriage returns and shorter
+  // than LINE_LENGTH reads as next_line would read it.
+  if (m_last_line_ended_with_cr || m_buffer_pos >= m_buffer_end)
+    return nullptr;
+  char* start = m_buffer.data() + m_buffer_pos;
+  const size_t window = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH));
+  char* line_feed = static_cast<char*>(memchr(start, '\n', window));
+  if (!line_feed || memchr(start, '\r', static_cast<size_t>(line_feed - start)))
+    return nullptr;
+  m_line_feed_in_place = line_feed;
+  return start;
+}
+
+void SceneTextReaderC::take_line_in_place()
+{
+  // The line feed becomes the end of the text.
+  char* line_feed = m_line_feed_in_place;
+  *line_feed = '\0';
+  m_buffer_pos = static_cast<size_t>(line_feed + 1 - m_buffer.data());
+  m_read_nothing = false;
+  // What reading the next line depends on is as next_line leaves it; the keyword of a line
+  // read in place is never asked for.
+  m_line[0] = '\0';
+  m_token[0] = '\0';
+  m_token_end = 0;
+}
+
+const char* SceneTextReaderC::list_line()
+{
+  if (char* start = line_in_place()) {
+    take_line_in_place();
+    return start;
+  }
+  next_line();
+  return m_line;
+}
+
+int SceneTextReaderC::fast_scan(const char* text, const char* kinds, std::initializer_list<void*> fields) const
+{
+  if (!m_fast_scan)
+    return SCAN_UNSURE;
+  // On the current line a leading "%*s" skips the keyword, whose end is known.
+  if (text == m_line && kinds[0] == 's') {
+    text += m_token_end;
+    ++kinds;
+  }
+  void* out[16] = {};
+  size_t n = 0;
+  for (void* field : fields) {
+    if (n < 16)
+      out[n++] = field;
+  }
+  return scan_fields(text, kinds, out);
 }
 
 bool SceneTextReaderC::is(const char* keyword) const
@@ -292,6 +376,22 @@ void SceneTextReaderC::skip_block()
 {
   int depth = 1;
   while (!m_eof) {
+    // Lines in the buffer are looked at in place; the line that closes the block is read
+    // by next_line, so that it is the current line afterwards as always.
+    if (char* start = line_in_place()) {
+      const char* token = start;
+      while (scan_class(*token) == SCAN_SPACE && *token != '\n')
+        ++token;
+      const bool closes = token[0] == '}' && (scan_class(token[1]) == SCAN_SPACE || token[1] == '\0');
+      if (!(closes && depth == 1)) {
+        take_line_in_place();
+        if (closes)
+          --depth;
+        else if (strchr(start, '{'))
+          ++depth;
+        continue;
+      }
+    }
     next_line();
     if (is("}")) {
       if (--depth == 0)
@@ -618,17 +718,18 @@ enum MeshList { LIST_VERTICES, LIST_TEXTURE_VERTICES, LIST_COLOR_VERTICES, LIST_
 
 // Reads `count` list lines (their keywords are not looked at), then the list's closing
 // line. False when the file ended inside the list.
-bool SceneTextReaderC::read_list(int count, const char* format, int kind, SceneMeshC* mesh)
+bool SceneTextReaderC::read_list(int count, const char* format, const char* kinds, int kind, SceneMeshC* mesh)
 {
   for (int i = 0; i < count; ++i) {
     if (m_eof)
       return false;
-    next_line();
+    const char* line = list_line();
     if (m_read_nothing)
       return false; // the file ended before the line
     if (kind == LIST_TEXTURE_FACES || kind == LIST_COLOR_FACES) {
       int f[3] = {0, 0, 0};
-      sscanf(m_line, format, &f[0], &f[1], &f[2]);
+      if (fast_scan(line, kinds, {&f[0], &f[1], &f[2]}) == SCAN_UNSURE)
+        sscanf(line, format, &f[0], &f[1], &f[2]);
       const uint32_t a = static_cast<uint32_t>(f[0]), b = static_cast<uint32_t>(f[1]), c = static_cast<uint32_t>(f[2]);
       if (kind == LIST_TEXTURE_FACES)
         mesh->add_texture_face(a, b, c);
@@ -636,7 +737,8 @@ bool SceneTextReaderC::read_list(int count, const char* format, int kind, SceneM
         mesh->add_color_face(a, b, c);
     } else {
       float v[3] = {0.0f, 0.0f, 0.0f};
-      sscanf(m_line, format, &v[0], &v[1], &v[2]);
+      if (fast_scan(line, kinds, {&v[0], &v[1], &v[2]}) == SCAN_UNSURE)
+        sscanf(line, format, &v[0], &v[1], &v[2]);
       if (kind == LIST_VERTICES)
         mesh->add_vertex(Vec3C(v[0], v[1], v[2]));
       else if (kind == LIST_TEXTURE_VERTICES)
@@ -655,18 +757,35 @@ void SceneTextReaderC::read_faces(int count, SceneMeshC* mesh)
 {
   uint32_t group = 0;
   for (int i = 0; i < count && !m_eof; ++i) {
-    next_line();
+    const char* line = list_line();
     if (m_read_nothing)
       return;
     int corner[3] = {0, 0, 0};
-    static const char* const labels[3] = {"A:", "B:", "C:"};
-    for (int k = 0; k < 3; ++k) {
-      if (const char* at = strstr(m_line, labels[k]))
-        sscanf(at, "%*s %d", &corner[k]);
+    // The first "A:", "B:", "C:" and "SG:" of the line, found in one pass over its colons.
+    const char* labels[4] = {nullptr, nullptr, nullptr, nullptr};
+    for (const char* colon = strchr(line, ':'); colon; colon = strchr(colon + 1, ':')) {
+      if (colon == line)
+        continue;
+      const char before = colon[-1];
+      if (before >= 'A' && before <= 'C') {
+        if (!labels[before - 'A'])
+          labels[before - 'A'] = colon - 1;
+      } else if (before == 'G' && colon - line >= 2 && colon[-2] == 'S' && !labels[3]) {
+        labels[3] = colon - 2;
+      }
     }
-    if (const char* at = strstr(m_line, "SG:")) {
+    for (int k = 0; k < 3; ++k) {
+      if (const char* at = labels[k]) {
+        if (fast_scan(at, "sd", {&corner[k]}) == SCAN_UNSURE)
+          sscanf(at, "%*s %d", &corner[k]);
+      }
+    }
+    if (const char* at = labels[3]) {
       int value = 0;
-      if (sscanf(at, "%*s %d", &value) == 1)
+      int n = fast_scan(at, "sd", {&value});
+      if (n == SCAN_UNSURE)
+        n = sscanf(at, "%*s %d", &value);
+      if (n == 1)
         group = static_cast<uint32_t>(value);
     }
     mesh->add_face(static_cast<uint32_t>(corner[0]), static_cast<uint32_t>(corner[1]),
@@ -685,7 +804,7 @@ bool SceneTextReaderC::read_mesh(SceneMeshC* mesh)
     } else if (is("*MESH_NUMFACES")) {
       sscanf(m_line, "%*s %d", &faces);
     } else if (is("*MESH_VERTEX_LIST")) {
-      complete = read_list(vertices, "%*s %*d %f %f %f", LIST_VERTICES, mesh);
+      complete = read_list(vertices, "%*s %*d %f %f %f", "sifff", LIST_VERTICES, mesh);
     } else if (is("*MESH_FACE_LIST")) {
       read_faces(faces, mesh);
       complete = !m_eof;
@@ -694,19 +813,19 @@ bool SceneTextReaderC::read_mesh(SceneMeshC* mesh)
     } else if (is("*MESH_NUMTVERTEX")) {
       sscanf(m_line, "%*s %d", &texture_vertices);
     } else if (is("*MESH_TVERTLIST")) {
-      complete = read_list(texture_vertices, "%*s %*d %f %f", LIST_TEXTURE_VERTICES, mesh);
+      complete = read_list(texture_vertices, "%*s %*d %f %f", "siff", LIST_TEXTURE_VERTICES, mesh);
     } else if (is("*MESH_NUMCVERTEX")) {
       sscanf(m_line, "%*s %d", &color_vertices);
     } else if (is("*MESH_CVERTLIST")) {
-      complete = read_list(color_vertices, "%*s %*d %f %f %f", LIST_COLOR_VERTICES, mesh);
+      complete = read_list(color_vertices, "%*s %*d %f %f %f", "sifff", LIST_COLOR_VERTICES, mesh);
     } else if (is("*MESH_NUMTVFACES")) {
       sscanf(m_line, "%*s %d", &texture_faces);
     } else if (is("*MESH_TFACELIST")) {
-      complete = read_list(texture_faces, "%*s %*d %d %d %d", LIST_TEXTURE_FACES, mesh);
+      complete = read_list(texture_faces, "%*s %*d %d %d %d", "siddd", LIST_TEXTURE_FACES, mesh);
     } else if (is("*MESH_NUMCVFACES")) {
       sscanf(m_line, "%*s %d", &color_faces);
     } else if (is("*MESH_CFACELIST")) {
-      complete = read_list(color_faces, "%*s %*d %d %d %d", LIST_COLOR_FACES, mesh);
+      complete = read_list(color_faces, "%*s %*d %d %d %d", "siddd", LIST_COLOR_FACES, mesh);
     } else {
       return false;
     }
@@ -782,11 +901,12 @@ void SceneTextReaderC::read_morph(SceneObjectC* object)
       const int count = mesh ? mesh->get_vertex_count() : 0;
       MorphTargetC target;
       for (int i = 0; i < count && !m_eof; ++i) {
-        next_line();
+        const char* line = list_line();
         if (m_read_nothing)
           break;
         float v[3] = {0.0f, 0.0f, 0.0f};
-        sscanf(m_line, "%*s %*d %f %f %f", &v[0], &v[1], &v[2]);
+        if (fast_scan(line, "sifff", {&v[0], &v[1], &v[2]}) == SCAN_UNSURE)
+          sscanf(line, "%*s %*d %f %f %f", &v[0], &v[1], &v[2]);
         target.push_back(Vec3C(v[0], v[1], v[2]));
       }
       object->get_morph_targets().push_back(std::move(target));
@@ -1000,8 +1120,10 @@ Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys)
       return false;
     int time = 0;
     float f[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const int n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4],
-                         &f[5], &f[6], &f[7]);
+    int n = fast_scan(m_line, "sdffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]});
+    if (n == SCAN_UNSURE)
+      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                 &f[7]);
     Vector3KeyC* key = track->add_key();
     key->time = time;
     key->value = Vec3C(f[0], f[1], f[2]);
@@ -1030,7 +1152,9 @@ FloatTrackC* SceneTextReaderC::read_float_track()
       return false;
     int time = 0;
     float f[6] = {0, 0, 0, 0, 0, 0};
-    const int n = sscanf(m_line, "%*s %d %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
+    int n = fast_scan(m_line, "sdffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]});
+    if (n == SCAN_UNSURE)
+      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]);
     FloatKeyC* key = track->add_key();
     key->time = time;
     key->value = f[0];
@@ -1056,8 +1180,10 @@ RotationTrackC* SceneTextReaderC::read_rotation_track()
       return false;
     int time = 0;
     float f[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const int n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4],
-                         &f[5], &f[6], &f[7], &f[8]);
+    int n = fast_scan(m_line, "sdfffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]});
+    if (n == SCAN_UNSURE)
+      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                 &f[7], &f[8]);
     RotationKeyC* key = track->add_key();
     key->time = time;
     key->axis = Vec3C(f[0], f[1], f[2]);
@@ -1081,8 +1207,11 @@ void SceneTextReaderC::read_scale_track(Vector3TrackC*& scale, RotationTrackC*& 
       return false;
     int time = 0;
     float f[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const int n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3],
-                         &f[4], &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]);
+    int n = fast_scan(m_line, "sdffffffffffff",
+                      {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]});
+    if (n == SCAN_UNSURE)
+      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4],
+                 &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11]);
     Vector3KeyC* s = scale->add_key();
     s->time = time;
     s->value = Vec3C(f[0], f[1], f[2]);

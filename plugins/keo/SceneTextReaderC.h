@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,8 @@ public:
   // deepest scene-graph level a node is attached at (deeper nodes become roots).
   static const int MAX_GROUP_DEPTH = 64;
   static const int MAX_GRAPH_DEPTH = 1000;
+  // Room past the end of the line and of the read buffer for copying lines in blocks.
+  static const size_t COPY_BLOCK = 16;
 
   SceneTextReaderC();
   SceneTextReaderC(const SceneTextReaderC&) = delete;
@@ -68,7 +71,21 @@ private:
   // Lines and tokens.
   bool refill();
   void next_line();
+  // Reads the next line as next_line does and answers its text: in place in the read buffer
+  // when the whole line is there (then m_line and the keyword are left empty), else m_line.
+  // For list lines, whose keywords are not looked at.
+  const char* list_line();
+  // The start of the next line in the read buffer when all of it is there and next_line
+  // would read it unchanged, else null; take_line_in_place then reads it (its line feed
+  // becomes its end).
+  char* line_in_place();
+  void take_line_in_place();
+  // The line feed of the line line_in_place found last.
+  char* m_line_feed_in_place = nullptr;
   bool is(const char* keyword) const;
+  // The fast scan of SceneTextScan.h over a text (SCAN_UNSURE when it does not apply):
+  // sscanf's result for the text, kinds and fields, or SCAN_UNSURE to run sscanf.
+  int fast_scan(const char* text, const char* kinds, std::initializer_list<void*> fields) const;
   bool opens_block() const;
   const char* quoted_text();
   const char* parenthesised_text();
@@ -100,7 +117,7 @@ private:
   NodeTransformC read_node_transform();
   void apply_node_transform(SceneObjectC* object);
   bool read_mesh(SceneMeshC* mesh);
-  bool read_list(int count, const char* format, int kind, SceneMeshC* mesh);
+  bool read_list(int count, const char* format, const char* kinds, int kind, SceneMeshC* mesh);
   void read_faces(int count, SceneMeshC* mesh);
   void read_mesh_ref(SceneObjectC* object);
   void read_morph(SceneObjectC* object);
@@ -128,6 +145,8 @@ private:
   SceneDataC m_scene;
   ImportContextC* m_context = nullptr;
   int m_format_version = 0;
+  // Numbers are scanned without sscanf where that gives sscanf's results (C number forms).
+  bool m_fast_scan = false;
 
   // The open file and the buffered scan over it.
   FILE* m_file = nullptr;
@@ -139,8 +158,10 @@ private:
   // The last read found the end of the file before any character.
   bool m_read_nothing = false;
 
-  char m_line[LINE_LENGTH + 1];
+  char m_line[LINE_LENGTH + 1 + COPY_BLOCK];
   char m_token[TOKEN_LENGTH + 1];
+  // Where the first token of the line ends (before any cut).
+  int m_token_end = 0;
   char m_quoted[TEXT_LENGTH + 1];
   char m_parenthesised[TEXT_LENGTH + 1];
 

@@ -620,3 +620,88 @@ TEST(AnimController, BinarySearchAgreesWithTheLinearRule)
     }
   }
 }
+
+// The remembered segment and the contiguous key times must never change a result: playback
+// forwards and backwards, random times, two callers alternating (nested scenes), and every
+// kind of key edit, each compared with the linear rule over the same keys.
+TEST(AnimController, RememberedSegmentGivesTheLinearRuleAfterEveryEdit)
+{
+  std::mt19937 random(99);
+  const int flag_choices[] = {KEY_FLAG_LINEAR, KEY_FLAG_SMOOTH, KEY_FLAG_HOLD, KEY_FLAG_SMOOTH};
+  auto fill = [&](AnimTcbKeyC* key) {
+    float v[3] = {static_cast<float>(random() % 1000) / 10.0f, static_cast<float>(random() % 7),
+                  -static_cast<float>(random() % 100)};
+    key->set_value(v);
+    key->set_flags(flag_choices[random() % 4]);
+    key->set_ease_in(static_cast<float>(random() % 3) / 4.0f);
+    key->set_tension(static_cast<float>(random() % 5) / 4.0f - 0.5f);
+  };
+  auto check = [&](AnimControllerC& c, const char* state) {
+    const int first = c.get_first_time(), last = c.get_last_time();
+    std::vector<int> times;
+    for (int t = first - 40; t <= last + 40; t += 3)
+      times.push_back(t);
+    const size_t forwards = times.size();
+    for (size_t i = forwards; i-- > 0;)
+      times.push_back(times[i]);
+    for (int i = 0; i < 400; ++i)
+      times.push_back(first - 300 + static_cast<int>(random() % static_cast<unsigned>(last - first + 600)));
+    for (int i = 0; i < 200; ++i)
+      times.push_back(i % 2 ? first + i * 7 : last - i * 5);
+    for (int t : times) {
+      float got[3], want[3];
+      c.evaluate(got, t);
+      reference_evaluate(c, want, t);
+      for (int j = 0; j < 3; ++j)
+        ASSERT_EQ(got[j], want[j]) << state << ": t " << t << " component " << j;
+    }
+  };
+
+  AnimControllerC c(CTRL_KIND_VECTOR3);
+  c.set_end_range(RANGE_LOOP);
+  for (int i = 0; i < 300; ++i)
+    fill(static_cast<AnimTcbKeyC*>(c.add_key(static_cast<int>(random() % 3000))));
+  c.prepare();
+  check(c, "built");
+
+  // A key added inside, then one removed.
+  fill(static_cast<AnimTcbKeyC*>(c.add_key(1501)));
+  c.prepare();
+  check(c, "added");
+  ASSERT_TRUE(c.delete_key(120));
+  c.prepare();
+  check(c, "deleted");
+  ASSERT_TRUE(c.delete_key(0));
+  check(c, "first deleted, not prepared");
+
+  // Moved through the key itself, staying between its neighbours: nothing is told.
+  check(c, "before move");
+  AnimKeyC* moved = c.get_key(150);
+  const int low = c.get_key(149)->get_time(), high = c.get_key(151)->get_time();
+  moved->set_time(low + (high - low) / 3);
+  check(c, "moved in place");
+  moved->set_time(high);
+  check(c, "moved onto its neighbour");
+  // Moved past many keys, then sorted and prepared as an editor does.
+  c.get_key(10)->set_time(2900);
+  c.get_key(250)->set_time(-50);
+  c.sort_keys();
+  c.prepare();
+  check(c, "moved and sorted");
+
+  // A deep copy, a snapshot sharing the keys, and a load of the stored form.
+  AnimControllerC copy(CTRL_KIND_VECTOR3);
+  copy.copy(&c);
+  check(copy, "copy");
+  AnimControllerC* snapshot = static_cast<AnimControllerC*>(c.clone());
+  check(*snapshot, "snapshot");
+  snapshot->release();
+  AnimControllerC loaded(CTRL_KIND_VECTOR3);
+  ASSERT_EQ(load_payload(&loaded, save_payload(&c)), 0);
+  ASSERT_EQ(loaded.get_key_count(), c.get_key_count());
+  check(loaded, "loaded");
+  // Edits to the copy leave the original's remembered segment alone.
+  ASSERT_TRUE(copy.delete_key(5));
+  check(copy, "copy edited");
+  check(c, "original after the copy's edit");
+}

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -124,6 +125,46 @@ TEST(SceneMesh, RealBoxGetsTheNormalsItsExporterWrote)
   ASSERT_EQ(static_cast<int>(expected.size()), mesh.get_corner_count());
   for (int corner = 0; corner < mesh.get_corner_count(); ++corner)
     EXPECT_TRUE(near_vec(mesh.get_corner_normal(corner), expected[static_cast<size_t>(corner)], 1e-3f)) << corner;
+}
+
+// Corner normals against the rule written out plainly: the face's normal plus every face
+// at the corner's vertex whose group shares a bit with the corner's face, summed in corner
+// order; for meshes with compact vertex indices and with far-flung ones (both ways of
+// grouping corners by vertex), faces without groups and mixed groups.
+TEST(SceneMesh, CornerNormalsFollowThePlainRule)
+{
+  std::mt19937 random(7);
+  for (int round = 0; round < 12; ++round) {
+    SceneMeshC mesh;
+    const int vertices = 5 + static_cast<int>(random() % 40);
+    for (int v = 0; v < vertices; ++v)
+      mesh.add_vertex(Vec3C(static_cast<float>(random() % 100) / 7.0f, static_cast<float>(random() % 100) / 3.0f,
+                            static_cast<float>(random() % 100) / 5.0f));
+    const int faces = 10 + static_cast<int>(random() % 80);
+    // Every third round names vertices far past the list (they read as vertex 0's value).
+    const uint32_t far = round % 3 == 2 ? 1000000u : 0u;
+    for (int f = 0; f < faces; ++f) {
+      uint32_t corner[3];
+      for (uint32_t& c : corner)
+        c = static_cast<uint32_t>(random() % static_cast<uint32_t>(vertices)) + (random() % 4 == 0 ? far : 0u);
+      mesh.add_face(corner[0], corner[1], corner[2]);
+      if (round % 4 != 3)
+        mesh.add_smoothing_group(static_cast<uint32_t>(random() % 8));
+    }
+    mesh.finish();
+    for (int corner = 0; corner < faces * 3; ++corner) {
+      const uint32_t vertex = mesh.get_corner_vertex_index(corner);
+      const uint32_t group = mesh.get_smoothing_group(corner / 3);
+      Vec3C sum;
+      for (int other = 0; other < faces * 3; ++other) {
+        if (mesh.get_corner_vertex_index(other) == vertex && (mesh.get_smoothing_group(other / 3) & group))
+          sum = sum + mesh.get_face_normal(other / 3);
+      }
+      const Vec3C want = (mesh.get_face_normal(corner / 3) + sum).normalize();
+      const Vec3C got = mesh.get_corner_normal(corner);
+      ASSERT_EQ(memcmp(&got, &want, sizeof got), 0) << "round " << round << " corner " << corner;
+    }
+  }
 }
 
 TEST(SceneMesh, RoundTripsEveryListAndRejectsOversizedCounts)

@@ -785,3 +785,67 @@ TEST(SceneTextReaderRealFiles, PositionsAtAFewTimes)
   }
   testing::internal::GetCapturedStderr();
 }
+
+// Lines of a line-feed file are mostly read in place in the read buffer, those of a CR-LF
+// file always through the line copy: both must give the same scene to the bit, across the
+// buffer's boundaries of the largest export.
+TEST(SceneTextReaderRealFiles, LineFeedAndCrLfCopiesReadAlike)
+{
+  for (const char* file : {"scenes/MotionCaptureROM.ase", "scenes/anim2.ase"}) {
+    const std::string text = read_testdata(file);
+    if (text.empty())
+      GTEST_SKIP() << "../shared/testdata is missing";
+    SceneTextReaderC lf, crlf;
+    ASSERT_TRUE(read_text(lf, text));
+    ASSERT_TRUE(read_text(crlf, with_ends(text, ENDS_CRLF)));
+    SceneDataC& a = lf.get_scene();
+    SceneDataC& b = crlf.get_scene();
+    ASSERT_EQ(a.meshes.size(), b.meshes.size()) << file;
+    auto same = [](const Vec3C& x, const Vec3C& y) { return memcmp(&x, &y, sizeof x) == 0; };
+    for (size_t m = 0; m < a.meshes.size(); ++m) {
+      SceneMeshC* p = a.meshes[m];
+      SceneMeshC* q = b.meshes[m];
+      ASSERT_EQ(p->get_vertex_count(), q->get_vertex_count()) << file << " mesh " << m;
+      ASSERT_EQ(p->get_corner_count(), q->get_corner_count()) << file << " mesh " << m;
+      ASSERT_EQ(p->get_texture_vertex_count(), q->get_texture_vertex_count()) << file << " mesh " << m;
+      for (int v = 0; v < p->get_vertex_count(); ++v)
+        ASSERT_TRUE(same(p->get_vertex(v), q->get_vertex(v))) << file << " mesh " << m << " vertex " << v;
+      for (int c = 0; c < p->get_corner_count(); ++c) {
+        ASSERT_EQ(p->get_corner_vertex_index(c), q->get_corner_vertex_index(c)) << file << " corner " << c;
+        ASSERT_EQ(p->get_corner_texture_index(c), q->get_corner_texture_index(c)) << file << " corner " << c;
+        ASSERT_TRUE(same(p->get_corner_normal(c), q->get_corner_normal(c))) << file << " corner " << c;
+      }
+    }
+    // The objects' position tracks, key by key.
+    std::vector<SceneItemC*> pending_a(a.roots.begin(), a.roots.end());
+    std::vector<SceneItemC*> pending_b(b.roots.begin(), b.roots.end());
+    ASSERT_EQ(pending_a.size(), pending_b.size()) << file;
+    int tracks = 0;
+    while (!pending_a.empty()) {
+      SceneItemC* x = pending_a.back();
+      SceneItemC* y = pending_b.back();
+      pending_a.pop_back();
+      pending_b.pop_back();
+      ASSERT_STREQ(x->get_name(), y->get_name());
+      ASSERT_EQ(x->get_child_count(), y->get_child_count()) << x->get_name();
+      for (int i = 0; i < x->get_child_count(); ++i) {
+        pending_a.push_back(x->get_child(i));
+        pending_b.push_back(y->get_child(i));
+      }
+      SceneObjectC* ox = object(x);
+      SceneObjectC* oy = object(y);
+      if (!ox || !ox->get_position_track())
+        continue;
+      ASSERT_TRUE(oy && oy->get_position_track()) << x->get_name();
+      Vector3TrackC* tx = ox->get_position_track();
+      Vector3TrackC* ty = oy->get_position_track();
+      ASSERT_EQ(tx->get_key_count(), ty->get_key_count()) << x->get_name();
+      for (int k = 0; k < tx->get_key_count(); ++k) {
+        ASSERT_EQ(tx->get_key(k)->time, ty->get_key(k)->time) << x->get_name() << " key " << k;
+        ASSERT_TRUE(same(tx->get_key(k)->value, ty->get_key(k)->value)) << x->get_name() << " key " << k;
+      }
+      ++tracks;
+    }
+    EXPECT_GT(tracks, 0) << file;
+  }
+}

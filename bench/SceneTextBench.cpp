@@ -1,0 +1,222 @@
+// Reading a large generated scene text file (at least 20 MB: materials, meshes, cameras,
+// lights, long tracks) with the keo module's SceneTextReaderC, and, when the benchmarks
+// were built with assimp, with assimp's importer of the same format on the same file.
+// Throughput is reported as bytes per second (MB/s) of the file; each iteration reads the
+// whole file and releases what was read.
+//
+// peak_memory/... reads the file once in a fresh process (this program started again with
+// --read-once) and reports how far that process's resident memory rose above where it
+// stood before the read (peak_MB), and that rise over the file size (per_file_byte).
+// Both sides report the mesh vertices and faces they read (vertices, faces), to show that
+// they read the same scene.
+//
+// Goal: the keo reader at least 3x assimp's throughput, its memory proportional to the file.
+#include "LargeSceneText.h"
+#include "SceneDataC.h"
+#include "SceneTextReaderC.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef KOLVANE_BENCH_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+#include "SceneMeshC.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const size_t SCENE_BYTES = 20u * 1024 * 1024 + 1;
+
+// The generated file, written once per run and removed at exit.
+class SceneFile {
+public:
+  SceneFile()
+  {
+    const char* dir = getenv("TMPDIR");
+    m_path = std::string(dir && *dir ? dir : "/tmp") + "/kolvane-bench-" + std::to_string(getpid()) + ".ase";
+    m_size = write_large_scene_text(m_path, SCENE_BYTES);
+  }
+  ~SceneFile() { remove(m_path.c_str()); }
+  const std::string& path() const { return m_path; }
+  size_t size() const { return m_size; }
+
+private:
+  std::string m_path;
+  size_t m_size = 0;
+};
+
+const SceneFile& scene_file()
+{
+  static SceneFile file;
+  return file;
+}
+
+struct ReadCounts {
+  size_t vertices = 0;
+  size_t faces = 0;
+};
+
+// Reads with the keo reader and releases what was read.
+ReadCounts read_keo(const std::string& path)
+{
+  ReadCounts counts;
+  SceneTextReaderC reader;
+  if (!reader.read(path.c_str(), nullptr))
+    return counts;
+  SceneDataC scene;
+  reader.take_scene(scene);
+  for (SceneMeshC* mesh : scene.meshes) {
+    counts.vertices += static_cast<size_t>(mesh->get_vertex_count());
+    counts.faces += static_cast<size_t>(mesh->get_face_count());
+  }
+  return counts;
+}
+
+#ifdef KOLVANE_BENCH_ASSIMP
+// Reads with assimp's importer (no post-processing steps) and releases what was read.
+ReadCounts read_assimp(const std::string& path)
+{
+  ReadCounts counts;
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile(path, 0);
+  for (unsigned i = 0; scene && i < scene->mNumMeshes; ++i) {
+    counts.vertices += scene->mMeshes[i]->mNumVertices;
+    counts.faces += scene->mMeshes[i]->mNumFaces;
+  }
+  return counts;
+}
+#endif
+
+typedef ReadCounts (*ReadFunction)(const std::string&);
+
+ReadFunction reader_named(const char* name)
+{
+  if (strcmp(name, "keo") == 0)
+    return read_keo;
+#ifdef KOLVANE_BENCH_ASSIMP
+  if (strcmp(name, "assimp") == 0)
+    return read_assimp;
+#endif
+  return nullptr;
+}
+
+void read_scene(benchmark::State& state, const char* side)
+{
+  const ReadFunction read = reader_named(side);
+  const SceneFile& file = scene_file();
+  if (file.size() == 0) {
+    state.SkipWithError("the scene file could not be written");
+    return;
+  }
+  ReadCounts counts;
+  for (auto _ : state) {
+    counts = read(file.path());
+    if (counts.vertices == 0) {
+      state.SkipWithError("the file was not read");
+      return;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+  state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
+  state.counters["vertices"] = static_cast<double>(counts.vertices);
+  state.counters["faces"] = static_cast<double>(counts.faces);
+}
+
+// Kilobytes of one "Vm..." line of /proc/self/status.
+long status_kb(const char* field)
+{
+  FILE* status = fopen("/proc/self/status", "r");
+  if (!status)
+    return -1;
+  char line[256];
+  long kb = -1;
+  const size_t length = strlen(field);
+  while (fgets(line, sizeof line, status)) {
+    if (strncmp(line, field, length) == 0 && line[length] == ':') {
+      kb = atol(line + length + 1);
+      break;
+    }
+  }
+  fclose(status);
+  return kb;
+}
+
+// One read in this process: answers the rise of its peak resident size in kB, or -1.
+long read_once(const char* side, const char* path)
+{
+  const ReadFunction read = reader_named(side);
+  if (!read)
+    return -1;
+  // Resets the peak to the current resident size, so that only the read counts.
+  if (FILE* clear = fopen("/proc/self/clear_refs", "w")) {
+    fputs("5", clear);
+    fclose(clear);
+  }
+  const long before = status_kb("VmRSS");
+  if (read(path).vertices == 0)
+    return -1;
+  return status_kb("VmHWM") - before;
+}
+
+// Starts this program again to read the file once and answers what it printed.
+void peak_memory(benchmark::State& state, const char* side)
+{
+  const SceneFile& file = scene_file();
+  if (file.size() == 0) {
+    state.SkipWithError("the scene file could not be written");
+    return;
+  }
+  long growth_kb = -1;
+  for (auto _ : state) {
+    const std::string command =
+        "'/proc/" + std::to_string(getpid()) + "/exe' --read-once " + side + " '" + file.path() + "'";
+    growth_kb = -1;
+    if (FILE* child = popen(command.c_str(), "r")) {
+      if (fscanf(child, "%ld", &growth_kb) != 1)
+        growth_kb = -1;
+      if (pclose(child) != 0)
+        growth_kb = -1;
+    }
+  }
+  if (growth_kb < 0) {
+    state.SkipWithError("the fresh process did not read the file");
+    return;
+  }
+  state.counters["peak_MB"] = static_cast<double>(growth_kb) * 1024.0 / 1e6;
+  state.counters["per_file_byte"] = static_cast<double>(growth_kb) * 1024.0 / static_cast<double>(file.size());
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(read_scene, keo, "keo")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(peak_memory, keo, "keo")->Iterations(1)->Unit(benchmark::kMillisecond);
+#ifdef KOLVANE_BENCH_ASSIMP
+BENCHMARK_CAPTURE(read_scene, assimp, "assimp")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(peak_memory, assimp, "assimp")->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
+
+int main(int argc, char** argv)
+{
+  // The fresh process of peak_memory: --read-once SIDE FILE prints the rise in kB.
+  if (argc == 4 && strcmp(argv[1], "--read-once") == 0) {
+    printf("%ld\n", read_once(argv[2], argv[3]));
+    return 0;
+  }
+  // --write-scene FILE writes the generated scene, for profiling one side by hand.
+  if (argc == 3 && strcmp(argv[1], "--write-scene") == 0)
+    return write_large_scene_text(argv[2], SCENE_BYTES) > 0 ? 0 : 1;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,98 @@
+// The scene text reader's number scan against sscanf itself: every line the scan answers
+// must give sscanf's count and sscanf's values to the bit; lines it is unsure of are left
+// to sscanf and must leave the fields untouched.
+#include "SceneTextScan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace {
+
+// Scans `line` both ways with the kinds "sdfff" / format "%*s %d %f %f %f" (or "sifff"
+// / "%*s %*d %f %f %f") and compares; answers whether the scan answered.
+bool scans_like_sscanf(const std::string& line, bool skip_int)
+{
+  int time_scan = 7, time_sscanf = 7;
+  float scan[3] = {9.0f, 9.0f, 9.0f}, expected[3] = {9.0f, 9.0f, 9.0f};
+  int n;
+  int want;
+  if (skip_int) {
+    void* out[3] = {&scan[0], &scan[1], &scan[2]};
+    n = scan_fields(line.c_str(), "sifff", out);
+    want = sscanf(line.c_str(), "%*s %*d %f %f %f", &expected[0], &expected[1], &expected[2]);
+  } else {
+    void* out[4] = {&time_scan, &scan[0], &scan[1], &scan[2]};
+    n = scan_fields(line.c_str(), "sdfff", out);
+    want = sscanf(line.c_str(), "%*s %d %f %f %f", &time_sscanf, &expected[0], &expected[1], &expected[2]);
+  }
+  if (n == SCAN_UNSURE) {
+    EXPECT_EQ(time_scan, 7) << line;
+    for (float f : scan)
+      EXPECT_EQ(f, 9.0f) << line;
+    return false;
+  }
+  EXPECT_EQ(n, want) << '"' << line << '"';
+  EXPECT_EQ(time_scan, time_sscanf) << line;
+  EXPECT_EQ(memcmp(scan, expected, sizeof scan), 0)
+      << '"' << line << "\": " << scan[0] << ' ' << scan[1] << ' ' << scan[2] << " instead of " << expected[0] << ' '
+      << expected[1] << ' ' << expected[2];
+  return true;
+}
+
+} // namespace
+
+TEST(SceneTextScan, PlainFormsAreReadAsSscanfReadsThem)
+{
+  const char* answered[] = {
+      "*CONTROL_POS_SAMPLE 160\t-65.8677\t16.1213\t0.2784",
+      "\t\t*MESH_VERTEX    7\t-33.3970\t7.6277\t50.8033",
+      "\n*KEY 0 -0.0000 0.0000 +1.5000",     // a CR-LF file's line feed leads the line
+      "KEY 12 1 2",                          // fewer fields: sscanf's count
+      "KEY -3 0.1 0.2 0.3 trailing words",   // what follows the last field is not read
+      "KEY 5 16777216 16777217.5 123456789.125", // beyond 2^24: converted by strtof
+      "KEY 5 0.00000000001 3.14159265358979 1.00000001",
+      "KEY\v+4\f1.5\r",
+      "KEY 000123 007.50 -000.0001 99999.9999",
+      "KEY 1 12345678901234567890 -0.000000000000000000001 3",
+  };
+  for (const char* line : answered) {
+    EXPECT_TRUE(scans_like_sscanf(line, false)) << line;
+    EXPECT_TRUE(scans_like_sscanf(line, true)) << line;
+  }
+  // Forms left to sscanf: exponents, hexadecimal, special values, stray characters, a
+  // sign alone, ten-digit integers, empty lines and lines without a field.
+  const char* unsure[] = {"KEY 1 1e5 2 3", "KEY 1 0x1p3 2 3", "KEY 1 inf 2 3", "KEY 1 nan 2 3",
+                          "KEY 1 1.5abc 2 3", "KEY 1 1. 2 3", "KEY 1 .5 2 3", "KEY - 2 3",
+                          "KEY 1 --1 2 3", "KEY 2147483648 1 2 3", "KEY 1 1,5 2 3", "", "   ", "KEY"};
+  for (const char* line : unsure) {
+    EXPECT_FALSE(scans_like_sscanf(line, false)) << line;
+    scans_like_sscanf(line, true);
+  }
+}
+
+TEST(SceneTextScan, RandomNumbersMatchSscanfToTheBit)
+{
+  std::mt19937 random(2024);
+  std::uniform_real_distribution<double> magnitude(-9.0, 9.0);
+  int answered = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = "*CONTROL_TCB_POS_KEY " + std::to_string(static_cast<int>(random() % 200000) - 100000);
+    for (int k = 0; k < 3; ++k) {
+      char number[64];
+      const double value = (random() % 2 ? -1.0 : 1.0) * std::pow(10.0, magnitude(random)) * (random() % 1000) / 999.0;
+      snprintf(number, sizeof number, "\t%.*f", static_cast<int>(random() % 12), value);
+      line += number;
+    }
+    if (scans_like_sscanf(line, false))
+      ++answered;
+    if (::testing::Test::HasFailure())
+      break;
+  }
+  // The plain forms are the common case: most lines are answered without sscanf.
+  EXPECT_GT(answered, 10000);
+}

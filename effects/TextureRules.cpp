@@ -1,5 +1,7 @@
 #include "TextureRules.h"
 
+#include "DynamicLibrary.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -35,7 +37,9 @@ int get_max_texture_size()
   // Without a current context GL calls are no-ops; glGetString answers null then. Documents
   // are loaded before the device's context exists, so the answer is a size every current
   // GL supports, and the texture is reduced at creation if the real limit is smaller.
-  if (glGetString(GL_VERSION) == nullptr)
+  // Without a GL library in the process there is no context either; asking would load
+  // the library into programs that only read documents (kvtool opens it on first use).
+  if ((!library_is_loaded("libOpenGL.so.0") && !library_is_loaded("libGL.so.1")) || glGetString(GL_VERSION) == nullptr)
     return MAX_TEXTURE_SIZE_WITHOUT_CONTEXT;
   GLint reported = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &reported);

@@ -37,9 +37,7 @@ int get_max_texture_size()
   // Without a current context GL calls are no-ops; glGetString answers null then. Documents
   // are loaded before the device's context exists, so the answer is a size every current
   // GL supports, and the texture is reduced at creation if the real limit is smaller.
-  // Without a GL library in the process there is no context either; asking would load
-  // the library into programs that only read documents (kvtool opens it on first use).
-  if ((!library_is_loaded("libOpenGL.so.0") && !library_is_loaded("libGL.so.1")) || glGetString(GL_VERSION) == nullptr)
+  if (!opengl_library_is_loaded() || glGetString(GL_VERSION) == nullptr)
     return MAX_TEXTURE_SIZE_WITHOUT_CONTEXT;
   GLint reported = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &reported);

@@ -104,3 +104,8 @@ bool library_is_loaded(const char* file)
       &search);
   return search.found;
 }
+
+bool opengl_library_is_loaded()
+{
+  return library_is_loaded("libOpenGL.so.0") || library_is_loaded("libGL.so.1");
+}

@@ -418,6 +418,25 @@ TEST(KvtoolCommand, VideoNamesReachFfmpegAsTheyAreAndFailuresLeaveNoHalfWrittenV
     EXPECT_FALSE(std::filesystem::exists(dir.file("show.mp4.part")));
   }
 
+  // The video's first frame is the PNG frame: same way up, same colours (within what the
+  // encoding changes).
+  ASSERT_EQ(0, run_kvtool("new starter", dir.path()).code);
+  ASSERT_EQ(0, run_kvtool("render starter/show.json --to 1 -o frames", dir.path()).code);
+  ToolRun video = run_kvtool("render starter/show.json --to 1s -o starter.mp4", dir.path());
+  ASSERT_EQ(0, video.code) << video.err;
+  ASSERT_EQ(0, std::system(("ffmpeg -loglevel error -i '" + dir.file("starter.mp4") + "' -frames:v 1 '" +
+                            dir.file("first.png") + "'").c_str()));
+  int width = 0, height = 0, video_width = 0, video_height = 0;
+  std::vector<uint8_t> drawn_frame, video_frame;
+  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, drawn_frame));
+  ASSERT_TRUE(read_png(dir.file("first.png"), video_width, video_height, video_frame));
+  ASSERT_EQ(width, video_width);
+  ASSERT_EQ(height, video_height);
+  double difference = 0;
+  for (size_t i = 0; i < drawn_frame.size(); ++i)
+    difference += std::abs(static_cast<int>(drawn_frame[i]) - static_cast<int>(video_frame[i]));
+  EXPECT_LT(difference / drawn_frame.size(), 4.0);
+
   // "null" draws every frame and writes nothing.
   ToolRun drawn = run_kvtool("render show.json --fps 5 -o null", dir.path());
   ASSERT_EQ(0, drawn.code) << drawn.err;

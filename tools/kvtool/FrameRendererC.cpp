@@ -64,14 +64,14 @@ void FrameRendererC::adopt_document()
   m_player->initialize_document(INITIALIZE_START);
 }
 
-void FrameRendererC::draw(int t, std::vector<uint8_t>* rgba)
+void FrameRendererC::draw(int t, std::vector<uint8_t>* rgba, bool bgra)
 {
   CompositionC* composition = m_player ? m_player->get_composition() : nullptr;
   if (!composition || !m_device)
     return;
   std::function<void()> read_back;
   if (rgba || m_overlay) {
-    read_back = [this, rgba]() {
+    read_back = [this, rgba, bgra]() {
       if (m_overlay)
         m_overlay();
       if (!rgba)
@@ -80,7 +80,7 @@ void FrameRendererC::draw(int t, std::vector<uint8_t>* rgba)
       rgba->resize(static_cast<size_t>(m_width) * m_height * 4);
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
       glReadBuffer(GL_BACK);
-      glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+      glReadPixels(0, 0, m_width, m_height, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
     };
   }
   present_composition_frame(m_device, composition, t, m_player->get_device_set(), m_time_base.get(), read_back);

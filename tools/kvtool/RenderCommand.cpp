@@ -160,8 +160,8 @@ int command_render(int argc, char** argv)
         std::fprintf(stderr, "kvtool: warning: music file %s not found; the video has no sound\n", beside.c_str());
     }
     const bool webm = extension == ".webm";
-    // Raw RGBA frames on ffmpeg's standard input.
-    std::vector<std::string> arguments = {"-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
+    // Raw frames on ffmpeg's standard input, in the framebuffer's own BGRA order.
+    std::vector<std::string> arguments = {"-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
                                           std::to_string(width) + "x" + std::to_string(height), "-r",
                                           std::to_string(fps), "-i", "-"};
     if (!music.empty()) {
@@ -169,14 +169,18 @@ int command_render(int argc, char** argv)
       std::snprintf(start, sizeof(start), "%.6f", from / tempo.ticks_per_second());
       arguments.insert(arguments.end(), {"-ss", start, "-i", "file:" + music, "-map", "0:v", "-map", "1:a", "-af", "apad",
                                          "-shortest", "-c:a", webm ? "libopus" : "aac"});
+      if (!webm)
+        arguments.insert(arguments.end(), {"-aac_coder", "fast"});
     }
-    // The encoders' fastest settings: encoding costs a fraction of drawing a frame, at the
-    // price of larger files.
+    // The encoders' fastest settings, one thread (ffmpeg runs beside the drawing, which
+    // keeps the other cores busy, and threads cost CPU time to coordinate): encoding costs a
+    // fraction of drawing a frame, at the price of larger files.
     if (webm)
       arguments.insert(arguments.end(), {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "32", "-deadline", "realtime",
                                          "-cpu-used", "8"});
     else
       arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    arguments.insert(arguments.end(), {"-threads", "1"});
     const std::string format = extension == ".mkv" ? "matroska" : extension.substr(1);
     if (!encoder.start(arguments, format, output, error))
       return fail(error);
@@ -190,7 +194,7 @@ int command_render(int argc, char** argv)
   std::vector<uint8_t> pixels;
   for (int i = 0; i < frames; ++i) {
     const int t = from + static_cast<int>(std::floor(i * ticks_per_frame));
-    renderer.draw(t, null_output ? nullptr : &pixels);
+    renderer.draw(t, null_output ? nullptr : &pixels, video);
     if (video) {
       if (!encoder.write_frame(pixels.data(), static_cast<size_t>(width) * 4, height, error))
         return fail(error);

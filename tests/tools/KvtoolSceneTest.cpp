@@ -194,8 +194,9 @@ TEST(KvtoolScene, CommandsThatNeitherDrawNorPlayLoadNoGraphicsOrSoundLibrary)
     int code = -1;
     const std::string loaded = loaded_libraries(arguments, dir.path(), code);
     EXPECT_EQ(0, code);
-    if (std::string(arguments).find("--chunks") == std::string::npos)
+    if (std::string(arguments).find("--chunks") == std::string::npos) {
       EXPECT_NE(std::string::npos, loaded.find("keo.dat")) << loaded;
+    }
     for (const char* library : drawing_libraries)
       EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " in\n" << loaded;
   }

@@ -109,7 +109,7 @@ bool write_png_rows(FILE* file, int width, int height, const uint8_t* bottom_up_
   }
   png_init_io(png, file);
   // Rendered frames are written for speed: the fastest zlib level and one cheap filter
-  // (about ten times faster than the defaults, files some 30 % larger).
+  // (some seven times faster than libpng's defaults, files about a third larger).
   png_set_compression_level(png, 1);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,

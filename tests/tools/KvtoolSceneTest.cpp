@@ -186,8 +186,13 @@ TEST(KvtoolScene, CommandsThatNeitherDrawNorPlayLoadNoGraphicsOrSoundLibrary)
   TempDir dir;
   write_scene_show(dir);
   ASSERT_EQ(0, run_kvtool("build show.json -o show.dmo", dir.path()).code);
-  const char* const drawing_libraries[] = {"libSDL2", "libOpenGL", "libGL.", "libGLU", "libGLX", "libEGL",
-                                           "libmpg123", "libasound", "libpulse", "libX11", "libwayland"};
+  std::vector<const char*> drawing_libraries = {"libSDL2", "libOpenGL", "libGL.", "libGLU", "libmpg123",
+                                                "libasound", "libpulse"};
+#ifndef __SANITIZE_ADDRESS__
+  // The sanitizer build keeps Mesa's EGL and GLX drivers loaded from the start
+  // (platform/SanitizerDriverPin.cpp), which brings these.
+  drawing_libraries.insert(drawing_libraries.end(), {"libGLX", "libEGL", "libX11", "libwayland"});
+#endif
   for (const char* arguments : {"info show.dmo", "build show.json -o again.dmo", "dump show.dmo -o dumped/show.json",
                                 "describe \"KEO Player\"", "import scenes/cube.keo", "info show.dmo --chunks"}) {
     SCOPED_TRACE(arguments);

@@ -7,6 +7,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -102,9 +103,9 @@ void MusicStreamC::report_error(int code)
 
 long long MusicStreamC::now_ms()
 {
-  double counter = static_cast<double>(SDL_GetPerformanceCounter());
-  double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  return static_cast<long long>(counter / frequency * 1000.0);
+  // The system's monotonic clock: a stream that never plays does not need SDL loaded.
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool MusicStreamC::open(const void* data, int size, const char* file_name)

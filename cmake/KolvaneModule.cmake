@@ -1,7 +1,8 @@
 # kolvane_add_module(NAME SOURCES... LIBS...)
 # Builds a plug-in module NAME.dat that exports only the four module entry points.
 # Its own copy of the core is linked in with every symbol kept local, so the module's
-# calls never bind to the program's copy and dlclose really unloads it.
+# calls never bind to the program's copy and dlclose really unloads it. SDL, OpenGL and the
+# other libraries of platform/lazy are opened when the module first calls them.
 set(KOLVANE_MODULE_MAP ${CMAKE_CURRENT_LIST_DIR}/module.map)
 
 function(kolvane_add_module name)
@@ -11,7 +12,9 @@ function(kolvane_add_module name)
   if(ARG_OUTPUT_DIRECTORY)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
   endif()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  # Graphics and sound libraries are opened on their first call, so a program that loads
+  # the module only to read documents does not load them.
+  target_link_libraries(${name} PRIVATE kv_lazy_libraries ${ARG_LIBS})
   target_link_options(${name} PRIVATE
     -Wl,--version-script=${KOLVANE_MODULE_MAP}
     -Wl,--exclude-libs,ALL)

@@ -1,5 +1,7 @@
 #include "TextureRules.h"
 
+#include "DynamicLibrary.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -35,7 +37,7 @@ int get_max_texture_size()
   // Without a current context GL calls are no-ops; glGetString answers null then. Documents
   // are loaded before the device's context exists, so the answer is a size every current
   // GL supports, and the texture is reduced at creation if the real limit is smaller.
-  if (glGetString(GL_VERSION) == nullptr)
+  if (!opengl_library_is_loaded() || glGetString(GL_VERSION) == nullptr)
     return MAX_TEXTURE_SIZE_WITHOUT_CONTEXT;
   GLint reported = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &reported);

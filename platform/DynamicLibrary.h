@@ -18,3 +18,12 @@ void* library_symbol(void* library, const char* name);
 
 // Closes a library opened with library_open; null is ignored.
 void library_close(void* library);
+
+// Whether the library of that file name ("libOpenGL.so.0", compared with the loaded
+// objects' names without their folders) is loaded in the process; never loads it.
+bool library_is_loaded(const char* file);
+
+// Whether an OpenGL library is loaded. Without one no context can be current, so code
+// that asks whether one is (glGetString answers null without) can skip asking, which would
+// load the library into programs that only read documents.
+bool opengl_library_is_loaded();

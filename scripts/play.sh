@@ -14,7 +14,7 @@ if [ ! -x build/app/kolvane ]; then
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   video="$PWD/build/kolvane-show.mp4"
-  echo "No display: rendering the show to $video (this takes a few minutes)..." >&2
+  echo "No display: rendering the show to $video (a minute or two)..." >&2
   SDL_VIDEODRIVER=offscreen build/tools/kvtool render build/demo/show/show.dmo -o "$video" --data build/app/data
   echo "The show is in $video"
   exit 0

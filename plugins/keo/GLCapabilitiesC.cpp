@@ -1,5 +1,7 @@
 #include "GLCapabilitiesC.h"
 
+#include "DynamicLibrary.h"
+
 #include <EGL/egl.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -122,8 +124,11 @@ void GLCapabilitiesC::load_from_strings(const char* version, const char* extensi
 
 int GLCapabilitiesC::load()
 {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  // Without the OpenGL library loaded no context is current: nothing to ask (asking would
+  // load it into programs that only read documents).
+  const char* version =
+      opengl_library_is_loaded() ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : nullptr;
+  const char* extensions = version ? reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)) : nullptr;
   load_from_strings(version, extensions, version ? window_system_extensions() : nullptr);
   // No entry points are fetched, so nothing can be missing; without a current context
   // there is nothing to record yet, and a later call tries again.

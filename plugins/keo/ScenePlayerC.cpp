@@ -2,6 +2,7 @@
 
 #include "BorderGizmoC.h"
 #include "CAGizmoC.h"
+#include "DynamicLibrary.h"
 #include "EffectHelpers.h"
 #include "FileParameterC.h"
 #include "FogGizmoC.h"
@@ -92,8 +93,8 @@ ScenePlayerC::ScenePlayerC()
   for (float& value : m_modelview)
     value = 0.0f;
   // Objects draw from vertex arrays; a context may not exist yet (tools build documents
-  // without one).
-  if (glGetString(GL_VERSION))
+  // without one, and without the OpenGL library loaded).
+  if (opengl_library_is_loaded() && glGetString(GL_VERSION))
     glEnableClientState(GL_VERTEX_ARRAY);
 }
 

@@ -375,6 +375,75 @@ TEST(KvtoolCommand, RenderMuxesTheMusicIntoAVideo)
   EXPECT_NE(std::string::npos, probe.out.find("audio")) << probe.out;
 }
 
+TEST(KvtoolCommand, VideoNamesReachFfmpegAsTheyAreAndFailuresLeaveNoHalfWrittenVideo)
+{
+  TempDir dir;
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [32, 24], "end": "1s", "color": [1, 0, 0]}})");
+  // A name a shell would act on is just a file name.
+  const std::string odd = "it's $(touch pwned) `touch pwned`.mp4";
+  ToolRun render = run_kvtool("render show.json --fps 5 -o \"it's \\$(touch pwned) \\`touch pwned\\`.mp4\"", dir.path());
+  ASSERT_EQ(0, render.code) << render.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.file(odd)));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file(odd + ".part")));
+
+  // Stand-ins for an ffmpeg that dies at once, and for one that writes part of the video
+  // and fails at the end. An earlier video under the name stays as it was.
+  std::filesystem::create_directories(dir.file("dies/bin"));
+  std::filesystem::create_directories(dir.file("fails/bin"));
+  write_text_file(dir.file("dies/bin/ffmpeg"), "#!/bin/sh\nexit 3\n");
+  write_text_file(dir.file("fails/bin/ffmpeg"),
+                  "#!/bin/sh\nfor a; do last=$a; done\necho partial > \"${last#file:}\"\ncat > /dev/null\nexit 1\n");
+  chmod(dir.file("dies/bin/ffmpeg").c_str(), 0755);
+  chmod(dir.file("fails/bin/ffmpeg").c_str(), 0755);
+  std::filesystem::create_directory(dir.file("empty"));
+  write_text_file(dir.file("show.mp4"), "an earlier video");
+  struct Case {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      // Whether the frames were still on their way when it died is a race: either reason.
+      {dir.file("dies/bin") + ":$PATH", "(exit status 3)\n"},
+      {dir.file("fails/bin") + ":$PATH", "kvtool: ffmpeg failed to write show.mp4 (exit status 1)\n"},
+      {dir.file("empty"), "kvtool: writing show.mp4 needs ffmpeg, which is not installed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ToolRun run = run_kvtool("render show.json --fps 30 -o show.mp4", dir.path(), "PATH=\"" + c.path + "\"");
+    EXPECT_EQ(1, run.code);
+    EXPECT_NE(std::string::npos, run.err.find(c.reason)) << run.err;
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(read_whole_file(dir.file("show.mp4"), kept));
+    EXPECT_EQ("an earlier video", std::string(kept.begin(), kept.end()));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("show.mp4.part")));
+  }
+
+  // The video's first frame is the PNG frame: same way up, same colours (within what the
+  // encoding changes).
+  ASSERT_EQ(0, run_kvtool("new starter", dir.path()).code);
+  ASSERT_EQ(0, run_kvtool("render starter/show.json --to 1 -o frames", dir.path()).code);
+  ToolRun video = run_kvtool("render starter/show.json --to 1s -o starter.mp4", dir.path());
+  ASSERT_EQ(0, video.code) << video.err;
+  ASSERT_EQ(0, std::system(("ffmpeg -loglevel error -i '" + dir.file("starter.mp4") + "' -frames:v 1 '" +
+                            dir.file("first.png") + "'").c_str()));
+  int width = 0, height = 0, video_width = 0, video_height = 0;
+  std::vector<uint8_t> drawn_frame, video_frame;
+  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, drawn_frame));
+  ASSERT_TRUE(read_png(dir.file("first.png"), video_width, video_height, video_frame));
+  ASSERT_EQ(width, video_width);
+  ASSERT_EQ(height, video_height);
+  double difference = 0;
+  for (size_t i = 0; i < drawn_frame.size(); ++i)
+    difference += std::abs(static_cast<int>(drawn_frame[i]) - static_cast<int>(video_frame[i]));
+  EXPECT_LT(difference / drawn_frame.size(), 4.0);
+
+  // "null" draws every frame and writes nothing.
+  ToolRun drawn = run_kvtool("render show.json --fps 5 -o null", dir.path());
+  ASSERT_EQ(0, drawn.code) << drawn.err;
+  EXPECT_EQ("5 frames at 5 fps (32 x 24) drawn, nothing written\n", drawn.out);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("null")));
+}
+
 TEST(KvtoolCommand, ImportReportsRealFilesAndRejectsCorruptOnes)
 {
   const std::string suite = KOLVANE_TESTDATA_DIR "/png/pngsuite/";

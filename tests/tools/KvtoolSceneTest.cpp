@@ -25,10 +25,11 @@ struct ToolRun {
   std::string err;
 };
 
-ToolRun run_kvtool(const std::string& arguments, const std::string& directory)
+// `environment` holds assignments for kvtool's environment ("NAME='value' ...").
+ToolRun run_kvtool(const std::string& arguments, const std::string& directory, const std::string& environment = "")
 {
   TempDir capture;
-  std::string command = "cd '" + directory + "' && '" KVTOOL_PROGRAM "' " + arguments + " >'" + capture.file("out") +
+  std::string command = "cd '" + directory + "' && " + environment + " '" KVTOOL_PROGRAM "' " + arguments + " >'" + capture.file("out") +
                         "' 2>'" + capture.file("err") + "'";
   int status = std::system(command.c_str());
   ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
@@ -65,6 +66,49 @@ std::string read_text(const std::string& path)
   return text.str();
 }
 
+// The test cube with a texture named by a Windows path in another case, and a show that
+// plays it in a "KEO Player".
+void write_scene_show(const TempDir& dir)
+{
+  std::string scene = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
+  const std::string shine = "\t\t*MATERIAL_SHINE 0.1\n";
+  ASSERT_NE(scene.find(shine), std::string::npos);
+  scene.replace(scene.find(shine), shine.size(),
+                shine + "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"C:\\maps\\CHECKER.PNG\"\n\t\t}\n");
+  std::filesystem::create_directory(dir.file("scenes"));
+  write_text_file(dir.file("scenes/cube.keo"), scene);
+  ASSERT_TRUE(write_solid_png(dir.file("scenes/checker.png"), 8, 8, 255, 255, 255));
+  write_text_file(dir.file("show.json"), R"({
+    "imports": [{"folder": "3D", "items": ["scenes/cube.keo"]}],
+    "composition": {"size": [400, 200], "end": "2s", "color": [0, 0, 0],
+      "layers": [{"effects": [{"class": "KEO Player", "gizmos": {
+        "Attributes": {"Scene": "cube.keo", "Size": [400, 200], "Mode": "VA Material", "Camera": "Camera01",
+                       "FPS": 30},
+        "Transform": {"Position": [200, 100]}, "Render": {"Lighting": "Enabled", "CullFace": 0},
+        "Light: Omni01": {"Intensity": 0.5},
+        "Cube": {"glow": 0.75}}}]}]}})");
+}
+
+// The libraries the dynamic loader loaded during a kvtool run (LD_DEBUG=files lines
+// "file=NAME [0];  needed by ..." or "... dynamically loaded by ...").
+std::string loaded_libraries(const std::string& arguments, const std::string& directory, int& code)
+{
+  TempDir trace;
+  ToolRun run = run_kvtool(arguments, directory, "LD_DEBUG=files LD_DEBUG_OUTPUT='" + trace.file("ld") + "'");
+  code = run.code;
+  std::string loaded;
+  for (const auto& entry : std::filesystem::directory_iterator(trace.path())) {
+    std::istringstream lines(read_text(entry.path().string()));
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t at = line.find("file=");
+      if (at != std::string::npos)
+        loaded += line.substr(at + 5, line.find(' ', at) - at - 5) + "\n";
+    }
+  }
+  return loaded;
+}
+
 } // namespace
 
 TEST(KvtoolScene, RealSceneFilesImportWithTheirCameraLightAndMeshCounts)
@@ -93,24 +137,7 @@ TEST(KvtoolScene, RealSceneFilesImportWithTheirCameraLightAndMeshCounts)
 TEST(KvtoolScene, ShowWithAScenePlayerBuildsRendersAndRebuildsFromItsDump)
 {
   TempDir dir;
-  // The test cube with a texture named by a Windows path in another case.
-  std::string scene = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
-  const std::string shine = "\t\t*MATERIAL_SHINE 0.1\n";
-  ASSERT_NE(scene.find(shine), std::string::npos);
-  scene.replace(scene.find(shine), shine.size(),
-                shine + "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"C:\\maps\\CHECKER.PNG\"\n\t\t}\n");
-  std::filesystem::create_directory(dir.file("scenes"));
-  write_text_file(dir.file("scenes/cube.keo"), scene);
-  ASSERT_TRUE(write_solid_png(dir.file("scenes/checker.png"), 8, 8, 255, 255, 255));
-  write_text_file(dir.file("show.json"), R"({
-    "imports": [{"folder": "3D", "items": ["scenes/cube.keo"]}],
-    "composition": {"size": [400, 200], "end": "2s", "color": [0, 0, 0],
-      "layers": [{"effects": [{"class": "KEO Player", "gizmos": {
-        "Attributes": {"Scene": "cube.keo", "Size": [400, 200], "Mode": "VA Material", "Camera": "Camera01",
-                       "FPS": 30},
-        "Transform": {"Position": [200, 100]}, "Render": {"Lighting": "Enabled", "CullFace": 0},
-        "Light: Omni01": {"Intensity": 0.5},
-        "Cube": {"glow": 0.75}}}]}]}})");
+  write_scene_show(dir);
   ToolRun build = run_kvtool("build show.json -o show.dmo", dir.path());
   ASSERT_EQ(0, build.code) << build.err;
   EXPECT_EQ(std::string::npos, build.err.find("NO texture HANDLE")) << build.err;
@@ -150,4 +177,38 @@ TEST(KvtoolScene, ShowWithAScenePlayerBuildsRendersAndRebuildsFromItsDump)
   EXPECT_EQ(0, missing.code) << missing.err;
   EXPECT_NE(std::string::npos, missing.err.find("NO texture HANDLE!!!")) << missing.err;
   EXPECT_EQ("KEO 3D Scene: 2 nodes, 2 meshes, 1 cameras, 1 materials, 1 lights\n", missing.out);
+}
+
+TEST(KvtoolScene, CommandsThatNeitherDrawNorPlayLoadNoGraphicsOrSoundLibrary)
+{
+  // The show needs the keo module, which is loaded; SDL, OpenGL and mpg123 (and what they
+  // bring) are opened only by drawing. render -o null draws: the same trace shows them.
+  TempDir dir;
+  write_scene_show(dir);
+  ASSERT_EQ(0, run_kvtool("build show.json -o show.dmo", dir.path()).code);
+  std::vector<const char*> drawing_libraries = {"libSDL2", "libOpenGL", "libGL.", "libGLU", "libmpg123",
+                                                "libasound", "libpulse"};
+#ifndef __SANITIZE_ADDRESS__
+  // The sanitizer build keeps Mesa's EGL and GLX drivers loaded from the start
+  // (platform/SanitizerDriverPin.cpp), which brings these.
+  drawing_libraries.insert(drawing_libraries.end(), {"libGLX", "libEGL", "libX11", "libwayland"});
+#endif
+  for (const char* arguments : {"info show.dmo", "build show.json -o again.dmo", "dump show.dmo -o dumped/show.json",
+                                "describe \"KEO Player\"", "import scenes/cube.keo", "info show.dmo --chunks"}) {
+    SCOPED_TRACE(arguments);
+    int code = -1;
+    const std::string loaded = loaded_libraries(arguments, dir.path(), code);
+    EXPECT_EQ(0, code);
+    if (std::string(arguments).find("--chunks") == std::string::npos) {
+      EXPECT_NE(std::string::npos, loaded.find("keo.dat")) << loaded;
+    }
+    for (const char* library : drawing_libraries)
+      EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " in\n" << loaded;
+  }
+  int code = -1;
+  const std::string drawing = loaded_libraries("render show.dmo --to 1 -o null", dir.path(), code);
+  EXPECT_EQ(0, code);
+  EXPECT_NE(std::string::npos, drawing.find("libSDL2")) << drawing;
+  EXPECT_NE(std::string::npos, drawing.find("libOpenGL")) << drawing;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("null")));
 }

@@ -234,7 +234,7 @@ int command_describe(int argc, char** argv)
     std::fprintf(stderr, "kvtool: describe takes at most one class\n%s", DESCRIBE_HELP);
     return 2;
   }
-  ToolSessionC session(options.get("data", "data"));
+  ToolSessionC session(options.get("data", default_plugin_directory()));
   ClassRegistryC& registry = session.get_registry();
   if (options.positional().size() == 1) {
     std::string error;

@@ -31,8 +31,9 @@ public:
   // After the player loaded another document: adopt it (same device and window).
   void adopt_document();
   // Draws tick t and presents it; when `rgba` is given it receives the picture first
-  // (width x height RGBA, rows from the bottom up).
-  void draw(int t, std::vector<uint8_t>* rgba);
+  // (width x height RGBA, rows from the bottom up; BGRA with `bgra`, the order the
+  // framebuffer usually holds, which is read back without converting).
+  void draw(int t, std::vector<uint8_t>* rgba, bool bgra = false);
   // Drawn over every frame before it is presented (and read back); empty for none.
   void set_overlay(std::function<void()> overlay) { m_overlay = std::move(overlay); }
 

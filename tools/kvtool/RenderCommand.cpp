@@ -6,6 +6,7 @@
 #include "ShowTime.h"
 #include "ToolCommands.h"
 #include "ToolSessionC.h"
+#include "VideoEncoderC.h"
 
 #include <cctype>
 #include <cmath>
@@ -23,24 +24,12 @@ const char* const RENDER_HELP =
     "the clock is the frame number) from T to T (ticks, \"12b\" or \"4.5s\"; default the whole\n"
     "show) at the layout size or WxH. OUT is a folder for frame_000000.png ..., or a video\n"
     "file ending in .mp4, .mkv, .mov or .webm (needs ffmpeg) with the music muxed in: --music FILE, else\n"
-    "the document's music file beside the show.\n";
+    "the document's music file beside the show. OUT null draws every frame and writes nothing.\n";
 
 int fail(const std::string& reason)
 {
   std::fprintf(stderr, "kvtool: %s\n", reason.c_str());
   return 1;
-}
-
-std::string shell_quote(const std::string& text)
-{
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
 }
 
 bool program_exists(const char* name)
@@ -99,10 +88,12 @@ int command_render(int argc, char** argv)
   for (char& c : extension)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   std::error_code not_there;
-  const bool folder = extension.empty() || std::filesystem::is_directory(output, not_there);
+  // "null" draws every frame and writes nothing (the cost of drawing alone).
+  const bool null_output = output == "null";
+  const bool folder = !null_output && (extension.empty() || std::filesystem::is_directory(output, not_there));
   const bool video = !folder && (extension == ".mp4" || extension == ".webm" || extension == ".mkv" ||
                                  extension == ".mov");
-  if (!folder && !video)
+  if (!null_output && !folder && !video)
     return fail(output + ": \"" + extension +
                 "\" is neither a folder of PNG frames (no extension) nor a video kvtool writes (.mp4, .webm, .mkv, .mov)");
   if (video && !program_exists("ffmpeg"))
@@ -157,7 +148,7 @@ int command_render(int argc, char** argv)
   if (!renderer.open(session.get_player(), width, height, error))
     return fail(error);
 
-  FILE* pipe = nullptr;
+  VideoEncoderC encoder;
   if (video) {
     std::string music = options.get("music");
     if (music.empty() && !session.get_player().get_music_file().empty()) {
@@ -169,23 +160,31 @@ int command_render(int argc, char** argv)
         std::fprintf(stderr, "kvtool: warning: music file %s not found; the video has no sound\n", beside.c_str());
     }
     const bool webm = extension == ".webm";
-    char head[256];
-    std::snprintf(head, sizeof(head), "ffmpeg -y -loglevel error -f rawvideo -pix_fmt rgba -s %dx%d -r %d -i -",
-                  width, height, fps);
-    std::string command = head;
+    // Raw frames on ffmpeg's standard input, in the framebuffer's own BGRA order.
+    std::vector<std::string> arguments = {"-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                                          std::to_string(width) + "x" + std::to_string(height), "-r",
+                                          std::to_string(fps), "-i", "-"};
     if (!music.empty()) {
       char start[64];
-      std::snprintf(start, sizeof(start), " -ss %.6f", from / tempo.ticks_per_second());
-      command += std::string(start) + " -i " + shell_quote(music) + " -map 0:v -map 1:a -af apad -shortest";
-      command += webm ? " -c:a libopus" : " -c:a aac";
+      std::snprintf(start, sizeof(start), "%.6f", from / tempo.ticks_per_second());
+      arguments.insert(arguments.end(), {"-ss", start, "-i", "file:" + music, "-map", "0:v", "-map", "1:a", "-af", "apad",
+                                         "-shortest", "-c:a", webm ? "libopus" : "aac"});
+      if (!webm)
+        arguments.insert(arguments.end(), {"-aac_coder", "fast"});
     }
-    command += " -vf vflip";
-    command += webm ? " -c:v libvpx-vp9 -b:v 0 -crf 32" : " -c:v libx264 -pix_fmt yuv420p";
-    command += " " + shell_quote(output);
-    pipe = popen(command.c_str(), "w");
-    if (!pipe)
-      return fail("could not start ffmpeg");
-  } else {
+    // The encoders' fastest settings, one thread (ffmpeg runs beside the drawing, which
+    // keeps the other cores busy, and threads cost CPU time to coordinate): encoding costs a
+    // fraction of drawing a frame, at the price of larger files.
+    if (webm)
+      arguments.insert(arguments.end(), {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "32", "-deadline", "realtime",
+                                         "-cpu-used", "8"});
+    else
+      arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    arguments.insert(arguments.end(), {"-threads", "1"});
+    const std::string format = extension == ".mkv" ? "matroska" : extension.substr(1);
+    if (!encoder.start(arguments, format, output, error))
+      return fail(error);
+  } else if (!null_output) {
     std::error_code failed;
     std::filesystem::create_directories(output, failed);
     if (failed || !std::filesystem::is_directory(output))
@@ -195,13 +194,11 @@ int command_render(int argc, char** argv)
   std::vector<uint8_t> pixels;
   for (int i = 0; i < frames; ++i) {
     const int t = from + static_cast<int>(std::floor(i * ticks_per_frame));
-    renderer.draw(t, &pixels);
-    if (pipe) {
-      if (std::fwrite(pixels.data(), 1, pixels.size(), pipe) != pixels.size()) {
-        pclose(pipe);
-        return fail("ffmpeg stopped taking frames");
-      }
-    } else {
+    renderer.draw(t, null_output ? nullptr : &pixels, video);
+    if (video) {
+      if (!encoder.write_frame(pixels.data(), static_cast<size_t>(width) * 4, height, error))
+        return fail(error);
+    } else if (!null_output) {
       char name[32];
       std::snprintf(name, sizeof(name), "frame_%06d.png", i);
       const std::string path = (std::filesystem::path(output) / name).string();
@@ -210,10 +207,11 @@ int command_render(int argc, char** argv)
     }
     progress(i + 1, frames);
   }
-  if (pipe) {
-    int status = pclose(pipe);
-    if (status != 0)
-      return fail("ffmpeg failed to write " + output);
+  if (video && !encoder.finish(error))
+    return fail(error);
+  if (null_output) {
+    std::printf("%d frames at %d fps (%d x %d) drawn, nothing written\n", frames, fps, width, height);
+    return 0;
   }
   std::printf("%d frames at %d fps (%d x %d) written to %s\n", frames, fps, width, height, output.c_str());
   return 0;

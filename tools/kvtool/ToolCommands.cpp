@@ -33,7 +33,7 @@ const char* const MAIN_HELP =
     "  describe [CLASS]              the classes, or one class's gizmos and parameters\n"
     "  new DIR                       write a small show to start from\n"
     "  play SHOW [--music FILE]      preview window; rebuilds when files change\n"
-    "  render SHOW -o OUT            render frames offscreen to PNG files or a video\n"
+    "  render SHOW -o OUT            render frames offscreen to PNG files or a video (OUT null: draw only)\n"
     "\n"
     "Every command takes --data DIR (the plug-in folder; default \"data\" here, else beside\n"
     "kvtool), --help, and --verbose (the player's own diagnostics: device start and stop,\n"

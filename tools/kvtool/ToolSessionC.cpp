@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
 
 ToolSessionC::ToolSessionC(const std::string& plugin_directory)
 {
@@ -48,6 +49,11 @@ bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data)
   FILE* file = std::fopen(file_name.c_str(), "rb");
   if (!file)
     return false;
+  // Sized once from the file's length (a document is megabytes); a file that grows while
+  // it is read is still read whole.
+  struct stat status;
+  if (fstat(fileno(file), &status) == 0 && status.st_size > 0)
+    data.reserve(static_cast<size_t>(status.st_size));
   bool ok = true;
   uint8_t buffer[65536];
   size_t count;

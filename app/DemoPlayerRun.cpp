@@ -5,6 +5,7 @@
 
 #include "CompositionC.h"
 #include "CompositionFrame.h"
+#include "CompositionWarmUp.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
 #include "ImportListC.h"
@@ -15,6 +16,7 @@
 #include "WindowMessages.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 namespace {
 
@@ -33,6 +35,22 @@ int desktop_bits_per_pixel()
 }
 
 } // namespace
+
+int DemoPlayerC::warm_up(GraphicsDriverC* device)
+{
+  if (!device || !m_composition)
+    return 0;
+  device->activate();
+  device->begin_draw();
+  const int frames = warm_up_composition(device, m_composition, m_composition->get_end_time(), m_import_list,
+                                         m_device_set, m_time_base);
+  device->end_draw();
+  // The device's context again (nested buffers switch contexts), then the driver finishes
+  // the drawing now rather than in the first frame.
+  device->activate();
+  glFinish();
+  return frames;
+}
 
 int DemoPlayerC::run()
 {
@@ -79,11 +97,17 @@ int DemoPlayerC::run()
     }
   }
 
+  if (m_devices_ready_callback)
+    m_devices_ready_callback(m_devices_ready_user);
+
   initialize_document(INITIALIZE_START);
 
   GraphicsDriverC* device = m_device_set->get_device(SC_GRAPHICS_DEVICE);
   if (!device)
     return -1;
+
+  if (m_warm_up)
+    warm_up(device);
 
   m_music.start(beats_per_minute, beat_divisions);
   const int end_time = composition->get_end_time();
@@ -99,6 +123,8 @@ int DemoPlayerC::run()
     if (ticks >= end_time)
       break;
     present_composition_frame(device, composition, static_cast<int>(ticks), m_device_set, m_time_base);
+    if (m_frame_callback)
+      m_frame_callback(m_frame_user, static_cast<int>(ticks));
   }
 
   m_music.stop();

@@ -268,6 +268,25 @@ int main(int argc, char** argv)
     std::printf("slowest frames (ms at tick):");
     for (size_t i = 0; i < order.size() && i < 8; ++i)
       std::printf(" %.2f@%d", run.frame_ms[order[i]], run.frame_ticks[order[i]]);
+    // A frame against the frames around it: a hitch (a shader built, a texture uploaded)
+    // stands out from its neighbours, a busy stretch of the show does not.
+    double largest_local = 0.0;
+    size_t largest_local_at = 0;
+    const size_t around = 30;
+    for (size_t i = 0; i < run.frame_ms.size(); ++i) {
+      const size_t from = i > around ? i - around : 0;
+      const size_t to = std::min(run.frame_ms.size(), i + around + 1);
+      std::vector<double> neighbours(run.frame_ms.begin() + static_cast<long>(from),
+                                     run.frame_ms.begin() + static_cast<long>(to));
+      const double local = percentile(neighbours, 0.5);
+      if (local > 0.0 && run.frame_ms[i] / local > largest_local) {
+        largest_local = run.frame_ms[i] / local;
+        largest_local_at = i;
+      }
+    }
+    std::printf("\nlargest frame against the median of the %zu frames around it: %.1f (%.2f ms at tick %d)",
+                2 * around, largest_local, run.frame_ms.empty() ? 0.0 : run.frame_ms[largest_local_at],
+                run.frame_ticks.empty() ? 0 : run.frame_ticks[largest_local_at]);
     std::printf("\nframes above 3 x median: %ld\n",
                 static_cast<long>(std::count_if(run.frame_ms.begin(), run.frame_ms.end(),
                                                 [&](double v) { return v > 3.0 * median; })));

@@ -59,13 +59,15 @@ public:
 
   int run();
   void initialize_document(int reason);
-  // Draws the composition into the graphics device's back buffer, never presented, once
-  // at each time an effect is first on before the end time, and the nested compositions
-  // at theirs (warm_up_composition), then waits until the driver has done the work. The
-  // OpenGL driver thus builds the shaders, textures and render states of the whole show
-  // before the first frame instead of while it plays. The time base's frame flag stays 0.
-  // Answers the number of frames drawn.
-  int warm_up(GraphicsDriverC* device);
+  // Draws the composition into the graphics device's back buffer, never presented, at
+  // each time an effect is first on and at the start of every bar before the end time,
+  // and the nested compositions at theirs (warm_up_composition), into a window shrunk to
+  // 2 x 2 pixels meanwhile, then waits until the driver has done the work. The OpenGL
+  // driver thus builds the shaders, textures and render states of the whole show before
+  // the first frame instead of while it plays. The time base's frame flag is left as it
+  // is (run() warms up before the first frame, with the flag still 0). Answers the number
+  // of frames drawn.
+  int warm_up(GraphicsDriverC* device, TimeBaseC* time_base);
 
   ClassRegistryC& get_registry() { return m_registry; }
   CompositionC* get_composition() const { return m_composition; }

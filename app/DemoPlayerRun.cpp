@@ -12,6 +12,7 @@
 #include "InitializeReason.h"
 #include "MessageBox.h"
 #include "TimeBaseC.h"
+#include "ViewportInterfaceC.h"
 #include "WellKnownIds.h"
 #include "WindowMessages.h"
 
@@ -36,17 +37,29 @@ int desktop_bits_per_pixel()
 
 } // namespace
 
-int DemoPlayerC::warm_up(GraphicsDriverC* device)
+int DemoPlayerC::warm_up(GraphicsDriverC* device, TimeBaseC* time_base)
 {
   if (!device || !m_composition)
     return 0;
+  // The drawing only has to reach the driver, not cover the window: the device's window
+  // shrinks to 2 x 2 pixels meanwhile, so that the warm-up builds every shader and
+  // texture while filling almost nothing.
+  DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
+  ViewportInterfaceC* viewport =
+      facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;
+  const int width = viewport ? viewport->get_width() : 0;
+  const int height = viewport ? viewport->get_height() : 0;
+  if (viewport)
+    viewport->set_window(0, 0, 2, 2);
   device->activate();
   device->begin_draw();
   const int frames = warm_up_composition(device, m_composition, m_composition->get_end_time(), m_import_list,
-                                         m_device_set, m_time_base);
+                                         m_device_set, time_base);
   device->end_draw();
-  // The device's context again (nested buffers switch contexts), then the driver finishes
-  // the drawing now rather than in the first frame.
+  if (viewport)
+    viewport->set_window(0, 0, width, height);
+  // The device's context again (nested buffers switch contexts) with its whole window,
+  // then the driver finishes the drawing now rather than in the first frame.
   device->activate();
   glFinish();
   return frames;
@@ -107,7 +120,7 @@ int DemoPlayerC::run()
     return -1;
 
   if (m_warm_up)
-    warm_up(device);
+    warm_up(device, m_time_base);
 
   m_music.start(beats_per_minute, beat_divisions);
   const int end_time = composition->get_end_time();

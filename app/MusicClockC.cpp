@@ -11,6 +11,10 @@ const double MAX_CORRECTION_SHARE = 0.05;
 const double MAX_CORRECTION_SECONDS = 0.0005;
 // Differences beyond this (seconds) are taken over at once (forwards).
 const double TAKE_OVER_SECONDS = 0.25;
+// How far (seconds) the clock may run past what the device has been given before it waits
+// for the device: a device that has asked for nothing for that long past what it holds
+// has stopped.
+const double HOLD_SECONDS = 0.1;
 // Share of the difference corrected per reading (within the limits above).
 const double STEERING = 0.1;
 
@@ -55,9 +59,10 @@ long long MusicClockC::read(long long delivered, uint64_t callback_counter, uint
       const double limit = std::min(MAX_CORRECTION_SHARE * step, MAX_CORRECTION_SECONDS * m_rate);
       position = predicted + std::min(std::max(STEERING * difference, -limit), limit);
     }
-    // A device that asks later than expected still plays what it holds; only one that has
-    // not asked for a whole buffer's time past that has run dry, and the clock waits.
-    position = std::max(std::min(position, given + 0.5 * m_latency), m_estimate);
+    // A device that asks late (its thread was kept waiting) has the sound go on, perhaps
+    // with a gap; the clock goes on too and is steered back afterwards. Only a device that
+    // has asked for nothing for a tenth of a second past what it holds makes it wait.
+    position = std::max(std::min(position, given + HOLD_SECONDS * m_rate), m_estimate);
   }
   m_estimate = position;
   m_estimate_counter = now;

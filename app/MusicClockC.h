@@ -7,9 +7,10 @@
 //  - from one reading to the next it advances by the counter's time, corrected by at most
 //    5 % of that time and at most 0.5 ms, so a frame's clock step differs from its real
 //    duration by less than 1.5 ms (with the whole-millisecond rounding);
-//  - it passes what the device has been given by at most half the latency (one buffer):
-//    only a device that has asked for nothing for that long has run dry, and then the
-//    clock stands still until it asks again;
+//  - it runs on when the device asks late (its thread was kept waiting; the sound goes on,
+//    perhaps with a gap) and is steered back afterwards; it passes what the device has
+//    been given by at most a tenth of a second, so a device that has stopped asking makes
+//    it wait;
 //  - a difference of more than a quarter of a second (the device was stalled and has
 //    caught up) is taken over at once, forwards only.
 // Owns nothing; one per stream; all calls on one thread. Cannot fail.

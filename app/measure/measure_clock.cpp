@@ -2,8 +2,10 @@
 // the largest backwards step (must be 0), the largest difference between a frame's clock
 // step and the wall-clock step over the same frame (goal: at most 2 ms), and the frames in
 // which the clock stood still (goal: none, the sound plays all along). Each reading is
-// bracketed by two wall-clock readings and compared at their middle; readings whose
-// bracket is wider than 0.25 ms (the thread was interrupted) are counted apart.
+// bracketed by two wall-clock readings, so a frame's real duration lies between the
+// shortest and the longest span the brackets allow; the step error is the clock step's
+// distance from that range (0 inside it). Readings whose bracket is wider than 0.25 ms
+// (the thread was interrupted while reading) are counted.
 // Usage: SDL_AUDIODRIVER=dummy measure_clock <music.mp3> [seconds] [frame_ms] [runs]
 #include "MusicStreamC.h"
 
@@ -52,7 +54,8 @@ Figures measure(const std::vector<unsigned char>& music, double seconds, int fra
   Clock::time_point before = Clock::now();
   int previous = stream.time();
   Clock::time_point after = Clock::now();
-  Clock::time_point previous_wall = before + (after - before) / 2;
+  Clock::time_point previous_before = before;
+  Clock::time_point previous_after = after;
   const int first = previous;
   double sum_difference = 0.0;
   while (std::chrono::duration<double>(Clock::now() - begin).count() < seconds) {
@@ -60,24 +63,25 @@ Figures measure(const std::vector<unsigned char>& music, double seconds, int fra
     before = Clock::now();
     int now = stream.time();
     after = Clock::now();
-    const Clock::time_point wall = before + (after - before) / 2;
     if (std::chrono::duration<double, std::milli>(after - before).count() > 0.25)
       ++f.uncertain;
-    double wall_step = std::chrono::duration<double, std::milli>(wall - previous_wall).count();
+    const double shortest = std::chrono::duration<double, std::milli>(before - previous_after).count();
+    const double longest = std::chrono::duration<double, std::milli>(after - previous_before).count();
     int step = now - previous;
     f.largest_back = std::max(f.largest_back, -step);
-    double difference = std::fabs(step - wall_step);
+    double difference = std::max({0.0, step - longest, shortest - step});
     f.largest_difference = std::max(f.largest_difference, difference);
     sum_difference += difference;
     if (step == 0)
       ++f.frames_without_step;
     previous = now;
-    previous_wall = wall;
+    previous_before = before;
+    previous_after = after;
     ++f.frames;
   }
   f.mean_difference = f.frames ? sum_difference / f.frames : 0.0;
   if (verbose) {
-    double wall_total = std::chrono::duration<double, std::milli>(previous_wall - begin).count();
+    double wall_total = std::chrono::duration<double, std::milli>(previous_after - begin).count();
     std::printf("frames: %ld of %d ms over %.1f s\n", f.frames, frame_ms, wall_total / 1000.0);
     std::printf("clock advanced: %d ms (wall %.0f ms, rate %.4f)\n", previous - first, wall_total,
                 (previous - first) / wall_total);

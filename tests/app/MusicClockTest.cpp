@@ -91,6 +91,7 @@ TEST(MusicClockTest, StepsFollowRealTimeNeverBackNeverStillWhileSoundPlays)
     {"uneven requests, uneven frames", 6.0, 0, 0, 0, 0, 1, 40},
     {"one request in ten 20 ms late", 3.0, 10, 20.0, 0, 0, 2, 20},
     {"late requests, fast frames", 3.0, 5, 40.0, 0, 0, 1, 3},
+    {"requests up to 120 ms late (a starved device thread)", 3.0, 20, 120.0, 0, 0, 10, 20},
     {"device stalls for half a second", 3.0, 0, 0, 4.0, 0.5, 10, 20},
   };
   for (const Scenario& s : scenarios) {
@@ -122,8 +123,8 @@ TEST(MusicClockTest, StepsFollowRealTimeNeverBackNeverStillWhileSoundPlays)
           if (steady && device.playing(now) && wall_ms >= 2.0 && ms == previous)
             ++still_while_playing;
         }
-        // Never more than a buffer ahead of what the device has been given.
-        ASSERT_LE(ms, (device.delivered() + BUFFER) * 1000 / RATE);
+        // Never more than a tenth of a second ahead of what the device has been given.
+        ASSERT_LE(ms, device.delivered() * 1000 / RATE + 100);
         previous = ms;
         previous_now = now;
       }

@@ -6,7 +6,6 @@
 #include "CaptureStderr.h"
 #include "CompositionC.h"
 #include "CompositionFrame.h"
-#include "CompositionWarmUp.h"
 #include "DemoPlayerC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
@@ -67,8 +66,7 @@ std::vector<std::vector<uint8_t>> frames_of_the_show(bool warm_up, int* warm_up_
   TimeBaseC time_base(composition->get_beats_per_minute(), composition->get_beat_divisions(),
                       composition->get_time_setting_a());
   if (warm_up)
-    *warm_up_frames = warm_up_composition(device, composition, composition->get_end_time(),
-                                          player.get_import_list(), player.get_device_set(), &time_base);
+    *warm_up_frames = player.warm_up(device, &time_base);
   EXPECT_EQ(time_base.get_frame_flag(), 0) << "the warm-up draws no frame of the show";
   const int ticks_per_beat = composition->get_beat_divisions() * 256;
   for (double beat : BEATS) {

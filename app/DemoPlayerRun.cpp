@@ -43,7 +43,8 @@ int DemoPlayerC::warm_up(GraphicsDriverC* device, TimeBaseC* time_base)
     return 0;
   // The drawing only has to reach the driver, not cover the window: the device's window
   // shrinks to 2 x 2 pixels meanwhile, so that the warm-up builds every shader and
-  // texture while filling almost nothing.
+  // texture while filling almost nothing. (The player's device window is a top-level
+  // one: its viewport's window always starts at 0, 0.)
   DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
   ViewportInterfaceC* viewport =
       facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;

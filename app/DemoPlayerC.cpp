@@ -14,7 +14,9 @@
 DemoPlayerC::DemoPlayerC()
     : m_device_set(nullptr), m_time_base(nullptr), m_import_list(nullptr), m_composition(nullptr),
       m_fullscreen(false), m_music_data(nullptr), m_music_size(0), m_width(0), m_height(0),
-      m_progress_callback(nullptr), m_progress_user(nullptr), m_instance(nullptr)
+      m_progress_callback(nullptr), m_progress_user(nullptr), m_instance(nullptr),
+      m_devices_ready_callback(nullptr), m_devices_ready_user(nullptr), m_frame_callback(nullptr),
+      m_frame_user(nullptr), m_warm_up(true)
 {
 }
 
@@ -60,6 +62,18 @@ void DemoPlayerC::set_progress_callback(ProgressCallback callback, void* user)
 {
   m_progress_callback = callback;
   m_progress_user = user;
+}
+
+void DemoPlayerC::set_devices_ready_callback(DevicesReadyCallback callback, void* user)
+{
+  m_devices_ready_callback = callback;
+  m_devices_ready_user = user;
+}
+
+void DemoPlayerC::set_frame_callback(FrameCallback callback, void* user)
+{
+  m_frame_callback = callback;
+  m_frame_user = user;
 }
 
 void DemoPlayerC::initialize_document(int reason)

@@ -17,12 +17,18 @@
 class ChunkReaderC;
 class CompositionC;
 class DeviceSetC;
+class GraphicsDriverC;
 class ImportListC;
 class TimeBaseC;
 
 // Load progress: the fraction of the document read, 0.0 to 1.0; `user` is the pointer
 // given with the callback.
 typedef void (*ProgressCallback)(void* user, float fraction);
+// Playback hooks: `user` is the pointer given with the callback. The devices-ready hook
+// runs once in run(), after the graphics devices are initialised and before the document
+// is; the frame hook after every presented frame, with the frame's tick.
+typedef void (*DevicesReadyCallback)(void* user);
+typedef void (*FrameCallback)(void* user, int ticks);
 
 class DemoPlayerC {
 public:
@@ -35,6 +41,13 @@ public:
   void set_resolution(int width, int height);
   void set_music_data(const void* data, int size);
   void set_progress_callback(ProgressCallback callback, void* user);
+  // The launcher keeps its loading window (and with it the OpenGL driver) until the
+  // devices are up, and closes it from this hook.
+  void set_devices_ready_callback(DevicesReadyCallback callback, void* user);
+  void set_frame_callback(FrameCallback callback, void* user);
+  // Whether run() draws every effect once, unseen, before the music starts (on by
+  // default; see warm_up).
+  void set_warm_up(bool warm_up) { m_warm_up = warm_up; }
 
   // The document loader: reads a document from memory into a new composition and import
   // list. 0 on success; otherwise the failure code, after the message box.
@@ -46,6 +59,15 @@ public:
 
   int run();
   void initialize_document(int reason);
+  // Draws the composition into the graphics device's back buffer, never presented, at
+  // each time an effect is first on and at the start of every bar before the end time,
+  // and the nested compositions at theirs (warm_up_composition), into a window shrunk to
+  // 2 x 2 pixels meanwhile, then waits until the driver has done the work. The OpenGL
+  // driver thus builds the shaders, textures and render states of the whole show before
+  // the first frame instead of while it plays. The time base's frame flag is left as it
+  // is (run() warms up before the first frame, with the flag still 0). Answers the number
+  // of frames drawn.
+  int warm_up(GraphicsDriverC* device, TimeBaseC* time_base);
 
   ClassRegistryC& get_registry() { return m_registry; }
   CompositionC* get_composition() const { return m_composition; }
@@ -72,4 +94,9 @@ private:
   ProgressCallback m_progress_callback;
   void* m_progress_user;
   void* m_instance;
+  DevicesReadyCallback m_devices_ready_callback;
+  void* m_devices_ready_user;
+  FrameCallback m_frame_callback;
+  void* m_frame_user;
+  bool m_warm_up;
 };

@@ -5,16 +5,19 @@
 
 #include "CompositionC.h"
 #include "CompositionFrame.h"
+#include "CompositionWarmUp.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
 #include "ImportListC.h"
 #include "InitializeReason.h"
 #include "MessageBox.h"
 #include "TimeBaseC.h"
+#include "ViewportInterfaceC.h"
 #include "WellKnownIds.h"
 #include "WindowMessages.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 namespace {
 
@@ -33,6 +36,35 @@ int desktop_bits_per_pixel()
 }
 
 } // namespace
+
+int DemoPlayerC::warm_up(GraphicsDriverC* device, TimeBaseC* time_base)
+{
+  if (!device || !m_composition)
+    return 0;
+  // The drawing only has to reach the driver, not cover the window: the device's window
+  // shrinks to 2 x 2 pixels meanwhile, so that the warm-up builds every shader and
+  // texture while filling almost nothing. (The player's device window is a top-level
+  // one: its viewport's window always starts at 0, 0.)
+  DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
+  ViewportInterfaceC* viewport =
+      facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;
+  const int width = viewport ? viewport->get_width() : 0;
+  const int height = viewport ? viewport->get_height() : 0;
+  if (viewport)
+    viewport->set_window(0, 0, 2, 2);
+  device->activate();
+  device->begin_draw();
+  const int frames = warm_up_composition(device, m_composition, m_composition->get_end_time(), m_import_list,
+                                         m_device_set, time_base);
+  device->end_draw();
+  if (viewport)
+    viewport->set_window(0, 0, width, height);
+  // The device's context again (nested buffers switch contexts) with its whole window,
+  // then the driver finishes the drawing now rather than in the first frame.
+  device->activate();
+  glFinish();
+  return frames;
+}
 
 int DemoPlayerC::run()
 {
@@ -79,11 +111,17 @@ int DemoPlayerC::run()
     }
   }
 
+  if (m_devices_ready_callback)
+    m_devices_ready_callback(m_devices_ready_user);
+
   initialize_document(INITIALIZE_START);
 
   GraphicsDriverC* device = m_device_set->get_device(SC_GRAPHICS_DEVICE);
   if (!device)
     return -1;
+
+  if (m_warm_up)
+    warm_up(device, m_time_base);
 
   m_music.start(beats_per_minute, beat_divisions);
   const int end_time = composition->get_end_time();
@@ -99,6 +137,8 @@ int DemoPlayerC::run()
     if (ticks >= end_time)
       break;
     present_composition_frame(device, composition, static_cast<int>(ticks), m_device_set, m_time_base);
+    if (m_frame_callback)
+      m_frame_callback(m_frame_user, static_cast<int>(ticks));
   }
 
   m_music.stop();

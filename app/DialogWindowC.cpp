@@ -212,6 +212,10 @@ void DialogWindowC::load_picture(const void* picture, int picture_size)
 void DialogWindowC::destroy()
 {
   kill_timer();
+  // Whatever context another window had current stays current afterwards.
+  SDL_Window* current_window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext current_context = SDL_GL_GetCurrentContext();
+  const bool restore = m_gl_context && current_context && current_context != m_gl_context;
   if (m_imgui) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     SDL_GL_MakeCurrent(m_window, m_gl_context);
@@ -232,6 +236,8 @@ void DialogWindowC::destroy()
     SDL_GL_DeleteContext(m_gl_context);
     m_gl_context = nullptr;
   }
+  if (restore)
+    SDL_GL_MakeCurrent(current_window, current_context);
   if (m_window) {
     SDL_DestroyWindow(m_window);
     m_window = nullptr;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -79,8 +78,7 @@ bool read_whole_file(const char* file_name, std::vector<unsigned char>& bytes)
 MusicStreamC::MusicStreamC()
     : m_initialised(false), m_decoder(nullptr), m_device(0), m_rate(0),
       m_length_frames(0), m_latency_frames(0), m_base_frames(0), m_frames_delivered(0), m_callback_counter(0),
-      m_last_ms(0), m_playing(false), m_have_estimate(false), m_estimate(0.0), m_estimate_counter(0),
-      m_origin_ms(now_ms())
+      m_playing(false), m_origin_ms(now_ms())
 {
 }
 
@@ -304,8 +302,7 @@ void MusicStreamC::play_from(int ms)
     m_base_frames = frame;
     m_frames_delivered = 0;
     m_callback_counter = 0;
-    m_last_ms = ms;
-    m_have_estimate = false;
+    m_clock.reset(m_rate, m_latency_frames, ms);
     SDL_UnlockAudioDevice(m_device);
     m_playing = true;
     // The stream is played unpanned.
@@ -334,43 +331,14 @@ int MusicStreamC::time()
     return static_cast<int>(std::max(0LL, std::min(ms, 0x7FFFFFFFLL)));
   }
   if (!m_playing)
-    return static_cast<int>(m_last_ms);
+    return static_cast<int>(std::min(m_clock.last_ms(), 0x7FFFFFFFLL));
   SDL_LockAudioDevice(m_device);
-  long long delivered = m_frames_delivered;
-  uint64_t callback_counter = m_callback_counter;
+  const long long delivered = m_frames_delivered;
+  const uint64_t callback_counter = m_callback_counter;
   SDL_UnlockAudioDevice(m_device);
-  if (delivered <= 0)
-    return static_cast<int>(m_last_ms);
-  uint64_t counter = SDL_GetPerformanceCounter();
-  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-  const double rate = m_rate;
-  double elapsed = counter > callback_counter ? static_cast<double>(counter - callback_counter) / frequency : 0.0;
-  // What is heard now: what was delivered, less what still waits in the device, plus
-  // what has played since the device last asked for data; never beyond what it has.
-  double heard = static_cast<double>(delivered - m_latency_frames) + elapsed * rate;
-  heard = std::min(std::max(heard, 0.0), static_cast<double>(delivered));
-  // The device asks for data at uneven moments, so 'heard' jitters by a millisecond or
-  // more. The clock runs on the counter from its last reading and is steered towards
-  // 'heard' a little each reading; a large difference (a stall) is taken over at once.
-  double position = heard;
-  if (m_have_estimate) {
-    double step = static_cast<double>(counter - m_estimate_counter) / frequency * rate;
-    double predicted = m_estimate + step;
-    double error = heard - predicted;
-    double limit = 0.05 * step + 0.0002 * rate;
-    if (std::fabs(error) < 0.1 * rate)
-      position = predicted + std::min(std::max(0.1 * error, -limit), limit);
-  }
-  position = std::min(position, static_cast<double>(delivered));
-  if (m_have_estimate)
-    position = std::max(position, m_estimate);
-  m_estimate = position;
-  m_estimate_counter = counter;
-  m_have_estimate = true;
-  long long ms = static_cast<long long>((static_cast<double>(m_base_frames) + position) * 1000.0 / rate);
-  if (ms > m_last_ms)
-    m_last_ms = std::min(ms, 0x7FFFFFFFLL);
-  return static_cast<int>(m_last_ms);
+  const long long ms = m_clock.read(delivered, callback_counter, SDL_GetPerformanceCounter(),
+                                    static_cast<double>(SDL_GetPerformanceFrequency()));
+  return static_cast<int>(std::min(ms, 0x7FFFFFFFLL));
 }
 
 long long MusicStreamC::get_frames_delivered()
@@ -411,8 +379,7 @@ void MusicStreamC::close_stream()
   m_base_frames = 0;
   m_frames_delivered = 0;
   m_callback_counter = 0;
-  m_last_ms = 0;
-  m_have_estimate = false;
+  m_clock.reset(0, 0, 0);
 }
 
 void MusicStreamC::close()

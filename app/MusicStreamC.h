@@ -9,6 +9,8 @@
 // Failure: open() answers false when no stream could be opened. When the audio system
 // cannot start, an "FMOD Error" message box names the cause. In every failure case time()
 // runs on the performance counter instead (the fallback clock), so the show still plays.
+#include "MusicClockC.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -109,12 +111,9 @@ private:
   // Written by the audio callback under the device lock.
   long long m_frames_delivered;
   uint64_t m_callback_counter;
-  long long m_last_ms;
   bool m_playing;
-  // The smoothed play position in frames and the counter value it was taken at.
-  bool m_have_estimate;
-  double m_estimate;
-  uint64_t m_estimate_counter;
+  // The play position between the device's requests.
+  MusicClockC m_clock;
 
   // Fallback clock: the counter's time at start.
   long long m_origin_ms;

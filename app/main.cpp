@@ -35,6 +35,11 @@ void show_progress(void* loading_window, float fraction)
   static_cast<DialogWindowC*>(loading_window)->set_progress(fraction);
 }
 
+void close_loading_window(void* loading_window)
+{
+  static_cast<DialogWindowC*>(loading_window)->destroy();
+}
+
 int run_launcher()
 {
   PlayerSettingsC settings;
@@ -106,14 +111,19 @@ int run_launcher()
     debug_output("load failed\n");
     return -1;
   }
+  // The loading window goes out of sight now but is closed only once the graphics device
+  // is up: while one OpenGL window exists the driver stays loaded, instead of being shut
+  // down here and started again for the device.
   loading_window.hide();
-  loading_window.destroy();
+  player->set_devices_ready_callback(close_loading_window, &loading_window);
 
   int result;
   {
     CursorHiderC hidden_cursor;
     result = player->run();
   }
+  player->set_devices_ready_callback(nullptr, nullptr);
+  loading_window.destroy();
   player.reset();
   return result;
 }

@@ -51,6 +51,12 @@ RotoSphereEffectC::RotoSphereEffectC() : RotoEffectBaseC("Sphere Size", "Sphere 
 
 RotoSphereEffectC::RotoSphereEffectC(DataObjectC* source) : RotoEffectBaseC(source) {}
 
+RotoSphereEffectC::~RotoSphereEffectC()
+{
+  if (m_quadric)
+    gluDeleteQuadric(m_quadric);
+}
+
 ObjectRootC* RotoSphereEffectC::create()
 {
   return new RotoSphereEffectC();
@@ -91,9 +97,11 @@ int RotoSphereEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* t
   glRotatef(placement.rotation, 0.0f, 0.0f, 1.0f);
   spin(placement, time);
 
-  // GLU limits slices and stacks itself and refuses fewer than it can draw.
-  GLUquadric* quadric = gluNewQuadric();
-  if (quadric) {
+  // GLU limits slices and stacks itself and refuses fewer than it can draw. The quadric is
+  // made once; its settings are set again every draw, as "Mode" may change.
+  if (!m_quadric)
+    m_quadric = gluNewQuadric();
+  if (GLUquadric* quadric = m_quadric) {
     gluQuadricDrawStyle(quadric, mode == MODE_LINES ? GLU_LINE : mode == MODE_POINTS ? GLU_POINT : GLU_FILL);
     gluQuadricNormals(quadric, GLU_SMOOTH);
     gluQuadricOrientation(quadric, GLU_OUTSIDE);
@@ -101,7 +109,6 @@ int RotoSphereEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* t
     glColor4f(m_colour.r, m_colour.g, m_colour.b, m_colour.a);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     gluSphere(quadric, placement.size, slices, stacks);
-    gluDeleteQuadric(quadric);
   }
   glDisable(GL_TEXTURE_2D);
   return 0;

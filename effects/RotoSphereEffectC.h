@@ -5,7 +5,12 @@
 // gizmo adds "Mode", "Slices" and "Stacks").
 //
 // Ownership and failure: as RotoEffectBaseC; without a source the sphere is untextured.
+// The GLU quadric the sphere is drawn with is made at the first draw and kept until the
+// effect goes; it is client-side state only (no OpenGL object), so a new device or
+// context does not invalidate it.
 #include "RotoEffectBaseC.h"
+
+class GLUquadric;
 
 namespace PluginClass {
 class ClassDescC;
@@ -20,12 +25,16 @@ public:
   RotoSphereEffectC();
   // Snapshot: no gizmos of its own.
   explicit RotoSphereEffectC(DataObjectC* source);
+  ~RotoSphereEffectC() override;
 
   ObjectRootC* create() override;
   DataObjectC* create(DataObjectC* source) override;
   ClassIdentC get_class_id() override;
   const char* get_class_name() override;
   int eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base) override;
+
+private:
+  GLUquadric* m_quadric = nullptr;
 };
 
 // The class descriptor "RotoSphere" (a static object; never deleted).

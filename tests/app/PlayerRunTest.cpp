@@ -49,8 +49,20 @@ struct ProbeRecord {
 };
 std::vector<ProbeRecord> g_probe_log;
 std::vector<int> g_initialize_reasons;
-// Whether a probe posts the device window's quit request on its first call.
+// Whether a probe posts the device window's quit request on its first call in a frame.
 bool g_quit_on_first_call = false;
+
+// The calls made while frames were drawn (the warm-up before the show leaves the frame
+// flag at 0).
+std::vector<ProbeRecord> frame_records()
+{
+  std::vector<ProbeRecord> frames;
+  for (const ProbeRecord& record : g_probe_log) {
+    if (record.frame_flag == 1)
+      frames.push_back(record);
+  }
+  return frames;
+}
 
 // A test effect that also reads back the cleared frame and the window size.
 class ProbeEffectC : public TestEffectC {
@@ -75,7 +87,7 @@ public:
     if (window)
       SDL_GetWindowSize(window, &record.window_width, &record.window_height);
     g_probe_log.push_back(record);
-    if (g_quit_on_first_call && g_probe_log.size() == 1 && window)
+    if (g_quit_on_first_call && record.frame_flag == 1 && frame_records().size() == 1 && window)
       post_window_message(window, DEVICE_QUIT_REQUEST);
     return 0;
   }
@@ -240,8 +252,8 @@ TEST_F(PlayerRunTest, MusicFromMemoryFromTheStoredNameOrNoneAllRunToTheEnd)
     EXPECT_EQ(text.find("load music data from memory\n") != std::string::npos, c.from_memory) << text;
     EXPECT_GE(elapsed_ms, 450.0);
     EXPECT_LT(elapsed_ms, 5000.0);
-    ASSERT_FALSE(g_probe_log.empty());
-    EXPECT_GE(g_probe_log.back().time, 700) << "the show ran until close to its end";
+    ASSERT_FALSE(frame_records().empty());
+    EXPECT_GE(frame_records().back().time, 700) << "the show ran until close to its end";
   }
   std::filesystem::current_path(saved);
 }
@@ -264,7 +276,7 @@ TEST_F(PlayerRunTest, LayersLastToFirstEffectsLastToFirstWithOffsetsAndSpans)
 
   // Split the log into frames: L0E0 is on in every frame and drawn last.
   std::vector<std::vector<ProbeRecord>> frames(1);
-  for (const ProbeRecord& record : g_probe_log) {
+  for (const ProbeRecord& record : frame_records()) {
     frames.back().push_back(record);
     if (record.name == "L0E0")
       frames.emplace_back();
@@ -299,13 +311,48 @@ TEST_F(PlayerRunTest, LayersLastToFirstEffectsLastToFirstWithOffsetsAndSpans)
   EXPECT_GE(previous_t + largest_step + 100, 400) << "the show ran until close to its end";
 }
 
+// Before the music starts every effect is drawn once at the first time it is on (with its
+// layer), unseen: no frame is presented and the time base's frame flag stays 0. Effects
+// that are on only after the end time are left alone.
+TEST_F(PlayerRunTest, WarmUpDrawsEveryEffectOnceWhereItIsFirstOnBeforeTheShow)
+{
+  composition->set_end_time(400);
+  // Layer 0: always on; effect 1 on from layer time 100 (its own offset 20).
+  make_layer(composition.get(), 0, 0, ALWAYS,
+             {make_effect("L0E0", 0, 0, ALWAYS), make_effect("L0E1", 20, 100, ALWAYS)});
+  // Layer 1: offset 30, on from 270 to 300; its effect always.
+  make_layer(composition.get(), 30, 270, 300, {make_effect("L1E0", 0, 0, ALWAYS)});
+  // Layer 2: on only after the end.
+  make_layer(composition.get(), 0, 500, 600, {make_effect("L2E0", 0, 0, ALWAYS)});
+  ASSERT_EQ(play(), 0);
+  std::vector<std::pair<std::string, int>> warm_up;
+  size_t first_frame = g_probe_log.size();
+  for (size_t i = 0; i < g_probe_log.size(); ++i) {
+    if (g_probe_log[i].frame_flag == 1) {
+      first_frame = std::min(first_frame, i);
+      continue;
+    }
+    EXPECT_EQ(i < first_frame, true) << "warm-up calls come before the first frame";
+    warm_up.push_back({g_probe_log[i].name, g_probe_log[i].time});
+    // Drawn on the window's back buffer, cleared to the layout colour like a frame.
+    EXPECT_EQ(g_probe_log[i].pixel[0], 255);
+    EXPECT_EQ(g_probe_log[i].pixel[2], 0);
+  }
+  ASSERT_LT(first_frame, g_probe_log.size()) << "the show drew frames after the warm-up";
+  // Whole frames at 0 (the first bar; L0E0 comes on), 100 (L0E1 comes on) and 270 (layer
+  // 1 comes on), each effect at its local time.
+  const std::vector<std::pair<std::string, int>> expected = {
+    {"L0E0", 0}, {"L0E1", 80}, {"L0E0", 100}, {"L1E0", 240}, {"L0E1", 250}, {"L0E0", 270}};
+  EXPECT_EQ(warm_up, expected);
+}
+
 TEST_F(PlayerRunTest, FramesAreClearedToTheLayoutColour)
 {
   composition->set_end_time(100);
   make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
   ASSERT_EQ(play(), 0);
-  ASSERT_FALSE(g_probe_log.empty());
-  const ProbeRecord& first = g_probe_log.front();
+  ASSERT_FALSE(frame_records().empty());
+  const ProbeRecord first = frame_records().front();
   EXPECT_EQ(first.pixel[0], 255);
   EXPECT_NEAR(first.pixel[1], 128, 1);
   EXPECT_EQ(first.pixel[2], 0);
@@ -345,7 +392,7 @@ TEST_F(PlayerRunTest, QuitRequestEndsTheShowAtTheNextTurn)
   make_layer(composition.get(), 0, 0, ALWAYS, {make_effect("probe", 0, 0, ALWAYS)});
   g_quit_on_first_call = true;
   ASSERT_EQ(play(), 0);
-  EXPECT_EQ(g_probe_log.size(), 1u) << "no frame after the quit request";
+  EXPECT_EQ(frame_records().size(), 1u) << "no frame after the quit request";
   EXPECT_LT(elapsed_ms, 5000.0);
 }
 

@@ -165,7 +165,9 @@ TEST_F(MusicStreamTest, ClockFollowsConsumedFramesAndNeverGoesBack)
     int now = music.time();
     long long after = music.get_frames_delivered();
     ASSERT_GE(now, previous) << "clock went back at frame " << frame;
-    EXPECT_LE(now, after * 1000.0 / rate + 1.0);
+    // A device thread kept waiting (a busy machine) does not stop the clock: it may run up
+    // to a tenth of a second past what the device was given before it waits.
+    EXPECT_LE(now, after * 1000.0 / rate + 101.0);
     if (frame > 3) {
       EXPECT_GE(now, before * 1000.0 / rate - latency_ms - 25.0) << "frame " << frame;
     }

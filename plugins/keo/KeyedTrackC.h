@@ -92,8 +92,11 @@ public:
   virtual int get_end_time() { return m_keys.empty() ? 0 : m_keys.back()->time; }
   virtual void sort_keys()
   {
-    std::stable_sort(m_keys.begin(), m_keys.end(),
-                     [](const std::unique_ptr<Key>& a, const std::unique_ptr<Key>& b) { return a->time < b->time; });
+    // Keys read in time order (the usual case) stay as they are.
+    const auto earlier = [](const std::unique_ptr<Key>& a, const std::unique_ptr<Key>& b) { return a->time < b->time; };
+    if (std::is_sorted(m_keys.begin(), m_keys.end(), earlier))
+      return;
+    std::stable_sort(m_keys.begin(), m_keys.end(), earlier);
   }
   // Computes the tangents once all keys are in place. The flag matters to rotation tracks
   // only: set, whole turns of the keys' angles are split off into their spin counts.

@@ -32,6 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -45,6 +48,59 @@ const char* const CA_WARNING_TEXT =
     "To properly load Custom Attributes, you have to include at least one KEO_PLAYER into scene before "
     "import plugin.\nIf you did changes in timing of the demo (demo properties), I could cause wrong Custom "
     "Attributes keys.";
+
+// The first '{', '}' or carriage return in [p, end), or end. Reads whole 16-byte blocks: the
+// read buffer has COPY_BLOCK bytes of room past its end.
+const char* find_brace_or_cr(const char* p, const char* end)
+{
+#ifdef __SSE2__
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (; p < end; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)),
+                                      _mm_cmpeq_epi8(block, carriage_return));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return std::min(p + __builtin_ctz(static_cast<unsigned>(mask)), end);
+  }
+  return end;
+#else
+  while (p < end && *p != '{' && *p != '}' && *p != '\r')
+    ++p;
+  return p;
+#endif
+}
+
+// Calls visit(colon) for every ':' of the text, in order, while it answers true. Reads whole
+// 16-byte blocks up to the one holding the text's end: the line and the read buffer have
+// COPY_BLOCK bytes of room past their ends.
+template <class F>
+void for_each_colon(const char* text, F visit)
+{
+#ifdef __SSE2__
+  const __m128i colon = _mm_set1_epi8(':');
+  const __m128i zero = _mm_setzero_si128();
+  for (const char* p = text;; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon)));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
+    if (ends)
+      colons &= (ends & (0u - ends)) - 1; // the colons before the end
+    for (; colons; colons &= colons - 1) {
+      if (!visit(p + __builtin_ctz(colons)))
+        return;
+    }
+    if (ends)
+      return;
+  }
+#else
+  for (const char* c = strchr(text, ':'); c; c = strchr(c + 1, ':')) {
+    if (!visit(c))
+      return;
+  }
+#endif
+}
 
 // A float held to the int range, truncated (NaN gives 0).
 int truncate_to_int(double value)
@@ -376,6 +432,19 @@ void SceneTextReaderC::skip_block()
 {
   int depth = 1;
   while (!m_eof) {
+    // Whole lines without braces or carriage returns neither open nor close a block (nor
+    // would next_line read them otherwise): they are passed over at once.
+    if (!m_last_line_ended_with_cr && m_buffer_pos < m_buffer_end) {
+      char* start = m_buffer.data() + m_buffer_pos;
+      const char* stop = find_brace_or_cr(start, m_buffer.data() + m_buffer_end);
+      if (const void* line_feed = memrchr(start, '\n', static_cast<size_t>(stop - start))) {
+        m_buffer_pos = static_cast<size_t>(static_cast<const char*>(line_feed) + 1 - m_buffer.data());
+        m_read_nothing = false;
+        m_line[0] = '\0';
+        m_token[0] = '\0';
+        m_token_end = 0;
+      }
+    }
     // Lines in the buffer are looked at in place; the line that closes the block is read
     // by next_line, so that it is the current line afterwards as always.
     if (char* start = line_in_place()) {
@@ -763,17 +832,22 @@ void SceneTextReaderC::read_faces(int count, SceneMeshC* mesh)
     int corner[3] = {0, 0, 0};
     // The first "A:", "B:", "C:" and "SG:" of the line, found in one pass over its colons.
     const char* labels[4] = {nullptr, nullptr, nullptr, nullptr};
-    for (const char* colon = strchr(line, ':'); colon; colon = strchr(colon + 1, ':')) {
+    int found = 0;
+    for_each_colon(line, [&](const char* colon) {
       if (colon == line)
-        continue;
+        return true;
       const char before = colon[-1];
       if (before >= 'A' && before <= 'C') {
-        if (!labels[before - 'A'])
+        if (!labels[before - 'A']) {
           labels[before - 'A'] = colon - 1;
+          ++found;
+        }
       } else if (before == 'G' && colon - line >= 2 && colon[-2] == 'S' && !labels[3]) {
         labels[3] = colon - 2;
+        ++found;
       }
-    }
+      return found < 4;
+    });
     for (int k = 0; k < 3; ++k) {
       if (const char* at = labels[k]) {
         if (fast_scan(at, "sd", {&corner[k]}) == SCAN_UNSURE)

@@ -181,7 +181,8 @@ enum AttributeType {
 
 SceneTextReaderC::SceneTextReaderC()
 {
-  m_line[0] = '\0';
+  // The room past the line's end is read (never used) by the scans.
+  memset(m_line, 0, sizeof m_line);
   m_token[0] = '\0';
   m_quoted[0] = '\0';
   m_parenthesised[0] = '\0';
@@ -383,7 +384,9 @@ int SceneTextReaderC::fast_scan(const char* text, const char* kinds, std::initia
     if (n < 16)
       out[n++] = field;
   }
-  return scan_fields(text, kinds, out);
+  // Every text scanned is the line or a line in the read buffer: both have room past
+  // their ends.
+  return scan_fields_padded(text, kinds, out);
 }
 
 bool SceneTextReaderC::is(const char* keyword) const

@@ -378,7 +378,7 @@ int SceneTextReaderC::fast_scan(const char* text, const char* kinds, std::initia
     text += m_token_end;
     ++kinds;
   }
-  void* out[16] = {};
+  void* out[16];
   size_t n = 0;
   for (void* field : fields) {
     if (n < 16)
@@ -853,13 +853,13 @@ void SceneTextReaderC::read_faces(int count, SceneMeshC* mesh)
     });
     for (int k = 0; k < 3; ++k) {
       if (const char* at = labels[k]) {
-        if (fast_scan(at, "sd", {&corner[k]}) == SCAN_UNSURE)
+        if (!m_fast_scan || scan_token_int_padded(at, &corner[k]) == SCAN_UNSURE)
           sscanf(at, "%*s %d", &corner[k]);
       }
     }
     if (const char* at = labels[3]) {
       int value = 0;
-      int n = fast_scan(at, "sd", {&value});
+      int n = m_fast_scan ? scan_token_int_padded(at, &value) : SCAN_UNSURE;
       if (n == SCAN_UNSURE)
         n = sscanf(at, "%*s %d", &value);
       if (n == 1)

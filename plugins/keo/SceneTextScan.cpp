@@ -263,6 +263,24 @@ int scan_fields_padded(const char* line, const char* kinds, void* const* out)
   return scan_fields_in<true>(line, kinds, out);
 }
 
+int scan_token_int_padded(const char* text, int* value)
+{
+  // scan_fields_in<true>(text, "sd", {value}) written out.
+  const char* p = text;
+  while (is_space(*p))
+    ++p;
+  if (*p == '\0')
+    return SCAN_UNSURE;
+  p = token_end<true>(p);
+  while (is_space(*p))
+    ++p;
+  int v;
+  if (*p == '\0' || !scan_int<true>(p, v))
+    return SCAN_UNSURE;
+  *value = v;
+  return 1;
+}
+
 bool scan_fields_usable()
 {
   const struct lconv* conventions = localeconv();

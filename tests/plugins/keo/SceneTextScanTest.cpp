@@ -97,6 +97,20 @@ TEST(SceneTextScan, PlainFormsAreReadAsSscanfReadsThem)
   }
 }
 
+TEST(SceneTextScan, LabelledIntegersReadAsTheGeneralScan)
+{
+  const char* texts[] = {"A:    17 B: 4", "A: -3", "SG: 1,2", "A:", "A:   ", "A:12 7", "B:\t+0000042\n",
+                         "C: 12345678901", "C: 99999999 x", "  ", "", "A: 5x"};
+  for (const char* text : texts) {
+    std::vector<char> padded(strlen(text) + 1 + 16, '3');
+    memcpy(padded.data(), text, strlen(text) + 1);
+    int general = -1, labelled = -1;
+    void* out[1] = {&general};
+    EXPECT_EQ(scan_token_int_padded(padded.data(), &labelled), scan_fields(text, "sd", out)) << text;
+    EXPECT_EQ(labelled, general) << text;
+  }
+}
+
 TEST(SceneTextScan, RandomNumbersMatchSscanfToTheBit)
 {
   std::mt19937 random(2024);

@@ -474,6 +474,42 @@ void SceneTextReaderC::skip_block()
   }
 }
 
+template <class P, class F>
+void SceneTextReaderC::block_in_place(P in_place, F handled)
+{
+  do {
+    // A line wholly in the buffer that in_place handles is read there; any other line is
+    // read by next_line as block reads it.
+    if (char* start = line_in_place()) {
+      const char* token = start;
+      while (scan_class(*token) == SCAN_SPACE)
+        ++token;
+      const char* end = token;
+      while (scan_class(*end) >= SCAN_DIGIT)
+        ++end;
+      // The line feed ends the text while in_place looks at it.
+      *m_line_feed_in_place = '\0';
+      if (in_place(static_cast<const char*>(start), token, static_cast<size_t>(end - token))) {
+        take_line_in_place();
+        continue;
+      }
+      *m_line_feed_in_place = '\n';
+    }
+    next_line();
+    if (handled())
+      continue;
+    if (opens_block())
+      skip_block();
+    else if (is("}"))
+      return;
+  } while (!m_eof);
+}
+
+bool SceneTextReaderC::token_is(const char* token, size_t length, const char* keyword)
+{
+  return strncmp(token, keyword, length) == 0 && keyword[length] == '\0';
+}
+
 template <class F>
 void SceneTextReaderC::block(F handled)
 {
@@ -1187,19 +1223,16 @@ void set_tcb(TrackKeyC& key, const float* f)
 Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys)
 {
   Vector3TrackC* track = new Vector3TrackC();
-  block([&] {
-    const bool full = keys == KEYS_POSITION
-                          ? (is("*CONTROL_TCB_POS_KEY") || is("*CONTROL_POS_KEY") || is("*CONTROL_POS_SAMPLE"))
-                          : (is("*CONTROL_TCB_POINT3_KEY") || is("*CONTROL_POINT3_KEY") ||
-                             is("*CONTROL_POINT3_SAMPLE"));
-    const bool short_form = keys == KEYS_POINT3 && (is("KEY") || is("*CONTROL_COLOR_KEY"));
-    if (!full && !short_form)
-      return false;
+  const char* const full_keys[2][3] = {{"*CONTROL_TCB_POS_KEY", "*CONTROL_POS_KEY", "*CONTROL_POS_SAMPLE"},
+                                       {"*CONTROL_TCB_POINT3_KEY", "*CONTROL_POINT3_KEY", "*CONTROL_POINT3_SAMPLE"}};
+  const char* const* full_key = full_keys[keys == KEYS_POSITION ? 0 : 1];
+  // A key line: `line` its whole text, `fields` where its keyword ends.
+  const auto add = [&](const char* line, const char* fields, bool full) {
     int time = 0;
     float f[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int n = fast_scan(m_line, "sdffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]});
+    int n = fast_scan(fields, "dffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]});
     if (n == SCAN_UNSURE)
-      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+      n = sscanf(line, "%*s %d %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
                  &f[7]);
     Vector3KeyC* key = track->add_key();
     key->time = time;
@@ -1212,8 +1245,29 @@ Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys)
       // The short forms carry no TCB values: the key keeps zeros.
       track->set_interpolation(TRACK_LINEAR);
     }
-    return true;
-  });
+  };
+  const auto kind = [&](const char* token, size_t length, bool& full) {
+    full = token_is(token, length, full_key[0]) || token_is(token, length, full_key[1]) ||
+           token_is(token, length, full_key[2]);
+    const bool short_form =
+        keys == KEYS_POINT3 && (token_is(token, length, "KEY") || token_is(token, length, "*CONTROL_COLOR_KEY"));
+    return full || short_form;
+  };
+  block_in_place(
+      [&](const char* line, const char* token, size_t length) {
+        bool full = false;
+        if (!kind(token, length, full))
+          return false;
+        add(line, token + length, full);
+        return true;
+      },
+      [&] {
+        bool full = false;
+        if (!kind(m_token, strlen(m_token), full))
+          return false;
+        add(m_line, m_line + m_token_end, full);
+        return true;
+      });
   track->sort_keys();
   track->prepare(true);
   return track;
@@ -1252,14 +1306,16 @@ FloatTrackC* SceneTextReaderC::read_float_track()
 RotationTrackC* SceneTextReaderC::read_rotation_track()
 {
   RotationTrackC* track = new RotationTrackC();
-  block([&] {
-    if (!is("*CONTROL_TCB_ROT_KEY") && !is("*CONTROL_ROT_KEY") && !is("*CONTROL_ROT_SAMPLE"))
-      return false;
+  const auto is_key = [&](const char* token, size_t length) {
+    return token_is(token, length, "*CONTROL_TCB_ROT_KEY") || token_is(token, length, "*CONTROL_ROT_KEY") ||
+           token_is(token, length, "*CONTROL_ROT_SAMPLE");
+  };
+  const auto add = [&](const char* line, const char* fields) {
     int time = 0;
     float f[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    int n = fast_scan(m_line, "sdfffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]});
+    int n = fast_scan(fields, "dfffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]});
     if (n == SCAN_UNSURE)
-      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+      n = sscanf(line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
                  &f[7], &f[8]);
     RotationKeyC* key = track->add_key();
     key->time = time;
@@ -1268,8 +1324,20 @@ RotationTrackC* SceneTextReaderC::read_rotation_track()
     set_tcb(*key, f + 4);
     if (n < 10)
       track->set_interpolation(TRACK_LINEAR);
-    return true;
-  });
+  };
+  block_in_place(
+      [&](const char* line, const char* token, size_t length) {
+        if (!is_key(token, length))
+          return false;
+        add(line, token + length);
+        return true;
+      },
+      [&] {
+        if (!is_key(m_token, strlen(m_token)))
+          return false;
+        add(m_line, m_line + m_token_end);
+        return true;
+      });
   track->sort_keys();
   track->prepare(true);
   return track;

@@ -71,8 +71,9 @@ public:
   // Null for an index out of range.
   virtual Key* get_key(int index)
   {
-    return index >= 0 && index < get_key_count() ? m_keys[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < get_key_count() ? m_keys[static_cast<size_t>(index)] : nullptr;
   }
+  // The key leaves the list; its storage goes with the track.
   virtual void remove_key(int index)
   {
     if (index >= 0 && index < get_key_count())
@@ -81,8 +82,9 @@ public:
   // Appends an empty key and answers it; the caller fills it in, then sorts and prepares.
   virtual Key* add_key()
   {
-    m_keys.push_back(std::make_unique<Key>());
-    return m_keys.back().get();
+    Key* key = new_key();
+    m_keys.push_back(key);
+    return key;
   }
   virtual void set_before_range(int mode) { m_before = mode; }
   virtual void set_after_range(int mode) { m_after = mode; }
@@ -92,8 +94,11 @@ public:
   virtual int get_end_time() { return m_keys.empty() ? 0 : m_keys.back()->time; }
   virtual void sort_keys()
   {
-    std::stable_sort(m_keys.begin(), m_keys.end(),
-                     [](const std::unique_ptr<Key>& a, const std::unique_ptr<Key>& b) { return a->time < b->time; });
+    // Keys read in time order (the usual case) stay as they are.
+    const auto earlier = [](const Key* a, const Key* b) { return a->time < b->time; };
+    if (std::is_sorted(m_keys.begin(), m_keys.end(), earlier))
+      return;
+    std::stable_sort(m_keys.begin(), m_keys.end(), earlier);
   }
   // Computes the tangents once all keys are in place. The flag matters to rotation tracks
   // only: set, whole turns of the keys' angles are split off into their spin counts.
@@ -132,11 +137,14 @@ public:
         return 0;
       }
       if (id == TRACK_CHUNK_KEY) {
-        auto key = std::make_unique<Key>();
-        const int r = read_key(reader, *key);
+        Key key{};
+        const int r = read_key(reader, key);
         // A record of a version this track does not know is skipped.
-        if (r == 0)
-          m_keys.push_back(std::move(key));
+        if (r == 0) {
+          Key* added = new_key();
+          *added = key;
+          m_keys.push_back(added);
+        }
         return r < 0 ? 0 : r;
       }
       return 0;
@@ -223,8 +231,27 @@ protected:
 
   Key& key_at(int index) { return *m_keys[static_cast<size_t>(index)]; }
 
-  std::vector<std::unique_ptr<Key>> m_keys;
+  // The keys in list order; they live in m_key_blocks.
+  std::vector<Key*> m_keys;
   int m_before = TRACK_RANGE_HOLD;
   int m_after = TRACK_RANGE_HOLD;
   int m_interpolation = TRACK_TCB;
+
+private:
+  // A new empty key (as `new Key()` gives it) from the current block, starting a block when
+  // it is full: each block holds twice the keys of the last, from 4 up to 1024, so that a
+  // long track allocates a few times and a short one little more than it uses.
+  Key* new_key()
+  {
+    if (m_block_used == m_block_size) {
+      m_block_size = m_block_size == 0 ? 4 : std::min<size_t>(m_block_size * 2, 1024);
+      m_key_blocks.push_back(std::make_unique<Key[]>(m_block_size));
+      m_block_used = 0;
+    }
+    return &m_key_blocks.back()[m_block_used++];
+  }
+
+  std::vector<std::unique_ptr<Key[]>> m_key_blocks;
+  size_t m_block_size = 0;
+  size_t m_block_used = 0;
 };

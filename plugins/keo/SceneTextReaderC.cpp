@@ -32,6 +32,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -45,6 +48,59 @@ const char* const CA_WARNING_TEXT =
     "To properly load Custom Attributes, you have to include at least one KEO_PLAYER into scene before "
     "import plugin.\nIf you did changes in timing of the demo (demo properties), I could cause wrong Custom "
     "Attributes keys.";
+
+// The first '{', '}' or carriage return in [p, end), or end. Reads whole 16-byte blocks: the
+// read buffer has COPY_BLOCK bytes of room past its end.
+const char* find_brace_or_cr(const char* p, const char* end)
+{
+#ifdef __SSE2__
+  const __m128i open = _mm_set1_epi8('{');
+  const __m128i close = _mm_set1_epi8('}');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (; p < end; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, open), _mm_cmpeq_epi8(block, close)),
+                                      _mm_cmpeq_epi8(block, carriage_return));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return std::min(p + __builtin_ctz(static_cast<unsigned>(mask)), end);
+  }
+  return end;
+#else
+  while (p < end && *p != '{' && *p != '}' && *p != '\r')
+    ++p;
+  return p;
+#endif
+}
+
+// Calls visit(colon) for every ':' of the text, in order, while it answers true. Reads whole
+// 16-byte blocks up to the one holding the text's end: the line and the read buffer have
+// COPY_BLOCK bytes of room past their ends.
+template <class F>
+void for_each_colon(const char* text, F visit)
+{
+#ifdef __SSE2__
+  const __m128i colon = _mm_set1_epi8(':');
+  const __m128i zero = _mm_setzero_si128();
+  for (const char* p = text;; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, colon)));
+    const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero)));
+    if (ends)
+      colons &= (ends & (0u - ends)) - 1; // the colons before the end
+    for (; colons; colons &= colons - 1) {
+      if (!visit(p + __builtin_ctz(colons)))
+        return;
+    }
+    if (ends)
+      return;
+  }
+#else
+  for (const char* c = strchr(text, ':'); c; c = strchr(c + 1, ':')) {
+    if (!visit(c))
+      return;
+  }
+#endif
+}
 
 // A float held to the int range, truncated (NaN gives 0).
 int truncate_to_int(double value)
@@ -125,7 +181,8 @@ enum AttributeType {
 
 SceneTextReaderC::SceneTextReaderC()
 {
-  m_line[0] = '\0';
+  // The room past the line's end is read (never used) by the scans.
+  memset(m_line, 0, sizeof m_line);
   m_token[0] = '\0';
   m_quoted[0] = '\0';
   m_parenthesised[0] = '\0';
@@ -321,13 +378,15 @@ int SceneTextReaderC::fast_scan(const char* text, const char* kinds, std::initia
     text += m_token_end;
     ++kinds;
   }
-  void* out[16] = {};
+  void* out[16];
   size_t n = 0;
   for (void* field : fields) {
     if (n < 16)
       out[n++] = field;
   }
-  return scan_fields(text, kinds, out);
+  // Every text scanned is the line or a line in the read buffer: both have room past
+  // their ends.
+  return scan_fields_padded(text, kinds, out);
 }
 
 bool SceneTextReaderC::is(const char* keyword) const
@@ -376,6 +435,19 @@ void SceneTextReaderC::skip_block()
 {
   int depth = 1;
   while (!m_eof) {
+    // Whole lines without braces or carriage returns neither open nor close a block (nor
+    // would next_line read them otherwise): they are passed over at once.
+    if (!m_last_line_ended_with_cr && m_buffer_pos < m_buffer_end) {
+      char* start = m_buffer.data() + m_buffer_pos;
+      const char* stop = find_brace_or_cr(start, m_buffer.data() + m_buffer_end);
+      if (const void* line_feed = memrchr(start, '\n', static_cast<size_t>(stop - start))) {
+        m_buffer_pos = static_cast<size_t>(static_cast<const char*>(line_feed) + 1 - m_buffer.data());
+        m_read_nothing = false;
+        m_line[0] = '\0';
+        m_token[0] = '\0';
+        m_token_end = 0;
+      }
+    }
     // Lines in the buffer are looked at in place; the line that closes the block is read
     // by next_line, so that it is the current line afterwards as always.
     if (char* start = line_in_place()) {
@@ -400,6 +472,42 @@ void SceneTextReaderC::skip_block()
       ++depth;
     }
   }
+}
+
+template <class P, class F>
+void SceneTextReaderC::block_in_place(P in_place, F handled)
+{
+  do {
+    // A line wholly in the buffer that in_place handles is read there; any other line is
+    // read by next_line as block reads it.
+    if (char* start = line_in_place()) {
+      const char* token = start;
+      while (scan_class(*token) == SCAN_SPACE)
+        ++token;
+      const char* end = token;
+      while (scan_class(*end) >= SCAN_DIGIT)
+        ++end;
+      // The line feed ends the text while in_place looks at it.
+      *m_line_feed_in_place = '\0';
+      if (in_place(static_cast<const char*>(start), token, static_cast<size_t>(end - token))) {
+        take_line_in_place();
+        continue;
+      }
+      *m_line_feed_in_place = '\n';
+    }
+    next_line();
+    if (handled())
+      continue;
+    if (opens_block())
+      skip_block();
+    else if (is("}"))
+      return;
+  } while (!m_eof);
+}
+
+bool SceneTextReaderC::token_is(const char* token, size_t length, const char* keyword)
+{
+  return strncmp(token, keyword, length) == 0 && keyword[length] == '\0';
 }
 
 template <class F>
@@ -763,26 +871,31 @@ void SceneTextReaderC::read_faces(int count, SceneMeshC* mesh)
     int corner[3] = {0, 0, 0};
     // The first "A:", "B:", "C:" and "SG:" of the line, found in one pass over its colons.
     const char* labels[4] = {nullptr, nullptr, nullptr, nullptr};
-    for (const char* colon = strchr(line, ':'); colon; colon = strchr(colon + 1, ':')) {
+    int found = 0;
+    for_each_colon(line, [&](const char* colon) {
       if (colon == line)
-        continue;
+        return true;
       const char before = colon[-1];
       if (before >= 'A' && before <= 'C') {
-        if (!labels[before - 'A'])
+        if (!labels[before - 'A']) {
           labels[before - 'A'] = colon - 1;
+          ++found;
+        }
       } else if (before == 'G' && colon - line >= 2 && colon[-2] == 'S' && !labels[3]) {
         labels[3] = colon - 2;
+        ++found;
       }
-    }
+      return found < 4;
+    });
     for (int k = 0; k < 3; ++k) {
       if (const char* at = labels[k]) {
-        if (fast_scan(at, "sd", {&corner[k]}) == SCAN_UNSURE)
+        if (!m_fast_scan || scan_token_int_padded(at, &corner[k]) == SCAN_UNSURE)
           sscanf(at, "%*s %d", &corner[k]);
       }
     }
     if (const char* at = labels[3]) {
       int value = 0;
-      int n = fast_scan(at, "sd", {&value});
+      int n = m_fast_scan ? scan_token_int_padded(at, &value) : SCAN_UNSURE;
       if (n == SCAN_UNSURE)
         n = sscanf(at, "%*s %d", &value);
       if (n == 1)
@@ -1110,19 +1223,16 @@ void set_tcb(TrackKeyC& key, const float* f)
 Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys)
 {
   Vector3TrackC* track = new Vector3TrackC();
-  block([&] {
-    const bool full = keys == KEYS_POSITION
-                          ? (is("*CONTROL_TCB_POS_KEY") || is("*CONTROL_POS_KEY") || is("*CONTROL_POS_SAMPLE"))
-                          : (is("*CONTROL_TCB_POINT3_KEY") || is("*CONTROL_POINT3_KEY") ||
-                             is("*CONTROL_POINT3_SAMPLE"));
-    const bool short_form = keys == KEYS_POINT3 && (is("KEY") || is("*CONTROL_COLOR_KEY"));
-    if (!full && !short_form)
-      return false;
+  const char* const full_keys[2][3] = {{"*CONTROL_TCB_POS_KEY", "*CONTROL_POS_KEY", "*CONTROL_POS_SAMPLE"},
+                                       {"*CONTROL_TCB_POINT3_KEY", "*CONTROL_POINT3_KEY", "*CONTROL_POINT3_SAMPLE"}};
+  const char* const* full_key = full_keys[keys == KEYS_POSITION ? 0 : 1];
+  // A key line: `line` its whole text, `fields` where its keyword ends.
+  const auto add = [&](const char* line, const char* fields, bool full) {
     int time = 0;
     float f[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int n = fast_scan(m_line, "sdffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]});
+    int n = fast_scan(fields, "dffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]});
     if (n == SCAN_UNSURE)
-      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+      n = sscanf(line, "%*s %d %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
                  &f[7]);
     Vector3KeyC* key = track->add_key();
     key->time = time;
@@ -1135,8 +1245,29 @@ Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys)
       // The short forms carry no TCB values: the key keeps zeros.
       track->set_interpolation(TRACK_LINEAR);
     }
-    return true;
-  });
+  };
+  const auto kind = [&](const char* token, size_t length, bool& full) {
+    full = token_is(token, length, full_key[0]) || token_is(token, length, full_key[1]) ||
+           token_is(token, length, full_key[2]);
+    const bool short_form =
+        keys == KEYS_POINT3 && (token_is(token, length, "KEY") || token_is(token, length, "*CONTROL_COLOR_KEY"));
+    return full || short_form;
+  };
+  block_in_place(
+      [&](const char* line, const char* token, size_t length) {
+        bool full = false;
+        if (!kind(token, length, full))
+          return false;
+        add(line, token + length, full);
+        return true;
+      },
+      [&] {
+        bool full = false;
+        if (!kind(m_token, strlen(m_token), full))
+          return false;
+        add(m_line, m_line + m_token_end, full);
+        return true;
+      });
   track->sort_keys();
   track->prepare(true);
   return track;
@@ -1175,14 +1306,16 @@ FloatTrackC* SceneTextReaderC::read_float_track()
 RotationTrackC* SceneTextReaderC::read_rotation_track()
 {
   RotationTrackC* track = new RotationTrackC();
-  block([&] {
-    if (!is("*CONTROL_TCB_ROT_KEY") && !is("*CONTROL_ROT_KEY") && !is("*CONTROL_ROT_SAMPLE"))
-      return false;
+  const auto is_key = [&](const char* token, size_t length) {
+    return token_is(token, length, "*CONTROL_TCB_ROT_KEY") || token_is(token, length, "*CONTROL_ROT_KEY") ||
+           token_is(token, length, "*CONTROL_ROT_SAMPLE");
+  };
+  const auto add = [&](const char* line, const char* fields) {
     int time = 0;
     float f[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    int n = fast_scan(m_line, "sdfffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]});
+    int n = fast_scan(fields, "dfffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]});
     if (n == SCAN_UNSURE)
-      n = sscanf(m_line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+      n = sscanf(line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
                  &f[7], &f[8]);
     RotationKeyC* key = track->add_key();
     key->time = time;
@@ -1191,8 +1324,20 @@ RotationTrackC* SceneTextReaderC::read_rotation_track()
     set_tcb(*key, f + 4);
     if (n < 10)
       track->set_interpolation(TRACK_LINEAR);
-    return true;
-  });
+  };
+  block_in_place(
+      [&](const char* line, const char* token, size_t length) {
+        if (!is_key(token, length))
+          return false;
+        add(line, token + length);
+        return true;
+      },
+      [&] {
+        if (!is_key(m_token, strlen(m_token)))
+          return false;
+        add(m_line, m_line + m_token_end);
+        return true;
+      });
   track->sort_keys();
   track->prepare(true);
   return track;

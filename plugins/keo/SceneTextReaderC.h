@@ -93,6 +93,13 @@ private:
   // Runs the block loop: `handled` answers whether it took the current line.
   template <class F>
   void block(F handled);
+  // block, where a line wholly in the read buffer is first offered in place:
+  // in_place(line, keyword, keyword length) answers whether it took the line (the line then
+  // reads there, its keyword ends the text before the fields); otherwise the line is read by
+  // next_line and goes to `handled` as in block.
+  template <class P, class F>
+  void block_in_place(P in_place, F handled);
+  static bool token_is(const char* token, size_t length, const char* keyword);
 
   // Blocks.
   void read_group(const std::string& group_name, int depth);

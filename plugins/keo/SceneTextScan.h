@@ -38,5 +38,12 @@ inline int scan_class(char c)
 // assigned, or SCAN_UNSURE (then nothing is assigned).
 int scan_fields(const char* line, const char* kinds, void* const* out);
 
+// scan_fields for a text followed by at least 16 readable bytes past its end (whatever
+// they hold), which it reads several bytes at a time. Same results.
+int scan_fields_padded(const char* line, const char* kinds, void* const* out);
+
+// scan_fields_padded(text, "sd", {value}).
+int scan_token_int_padded(const char* text, int* value);
+
 // Whether the fast scan applies in the current C locale (its decimal point is '.').
 bool scan_fields_usable();

@@ -508,6 +508,32 @@ TEST(SceneTextReader, BareLineFeedsAndCarriageReturnsReadAlike)
   }
 }
 
+TEST(SceneTextReader, ShortKeyLinesTakeNoNumbersFromTheNextLine)
+{
+  // Keys with fewer numbers than their full form, each followed by a line of bare numbers.
+  const std::string text = "*GEOMOBJECT {\n*NODE_NAME \"N\"\n*TM_ANIMATION {\n*CONTROL_POS_TCB {\n"
+                           "*CONTROL_TCB_POS_KEY 0 1 2 3\n4 5 6 7 8 9\n*CONTROL_TCB_POS_KEY 160 1 2 3 0 0 0 0 0\n}\n"
+                           "*CONTROL_ROT_TCB {\n*CONTROL_TCB_ROT_KEY 0 0 0 1 0.5\n1 2 3 4 5 6\n"
+                           "*CONTROL_TCB_ROT_KEY 160 0 0 1 0.5 0 0 0 0 0\n}\n}\n}\n";
+  for (const std::string& variant : {text, with_ends(text, ENDS_CRLF)}) {
+    SceneTextReaderC reader;
+    ASSERT_TRUE(read_text(reader, variant));
+    SceneObjectC* node = object(reader.find_item("N"));
+    ASSERT_NE(node, nullptr);
+    Vector3TrackC* position = node->get_position_track();
+    RotationTrackC* rotation = node->get_rotation_track();
+    ASSERT_TRUE(position && rotation);
+    ASSERT_EQ(position->get_key_count(), 2);
+    ASSERT_EQ(rotation->get_key_count(), 2);
+    EXPECT_EQ(position->get_interpolation(), TRACK_LINEAR);
+    EXPECT_EQ(rotation->get_interpolation(), TRACK_LINEAR);
+    EXPECT_EQ(position->get_key(0)->tension, 0.0f);
+    EXPECT_EQ(rotation->get_key(0)->tension, 0.0f);
+    EXPECT_EQ(position->get_key(1)->time, 160);
+    EXPECT_EQ(rotation->get_key(1)->time, 160);
+  }
+}
+
 // --- Damaged input -----------------------------------------------------------------------
 
 TEST(SceneTextReader, TruncatedFilesKeepWhatWasRead)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,24 @@ bool scans_like_sscanf(const std::string& line, bool skip_int)
     void* out[4] = {&time_scan, &scan[0], &scan[1], &scan[2]};
     n = scan_fields(line.c_str(), "sdfff", out);
     want = sscanf(line.c_str(), "%*s %d %f %f %f", &time_sscanf, &expected[0], &expected[1], &expected[2]);
+  }
+  // The padded scan of the same text, with digits in the room past its end, answers alike.
+  {
+    std::vector<char> padded(line.size() + 1 + 16, '7');
+    memcpy(padded.data(), line.c_str(), line.size() + 1);
+    int time_padded = 7;
+    float values[3] = {9.0f, 9.0f, 9.0f};
+    int padded_n;
+    if (skip_int) {
+      void* out[3] = {&values[0], &values[1], &values[2]};
+      padded_n = scan_fields_padded(padded.data(), "sifff", out);
+    } else {
+      void* out[4] = {&time_padded, &values[0], &values[1], &values[2]};
+      padded_n = scan_fields_padded(padded.data(), "sdfff", out);
+    }
+    EXPECT_EQ(padded_n, n) << '"' << line << '"';
+    EXPECT_EQ(time_padded, time_scan) << line;
+    EXPECT_EQ(memcmp(values, scan, sizeof scan), 0) << '"' << line << '"';
   }
   if (n == SCAN_UNSURE) {
     EXPECT_EQ(time_scan, 7) << line;
@@ -59,6 +78,9 @@ TEST(SceneTextScan, PlainFormsAreReadAsSscanfReadsThem)
       "KEY\v+4\f1.5\r",
       "KEY 000123 007.50 -000.0001 99999.9999",
       "KEY 1 12345678901234567890 -0.000000000000000000001 3",
+      "KEY 1234567 1234567.1234567 12345678.1 1.12345678",   // runs of seven and eight digits
+      "KEY 99999999 9999999.99 0.16777216 16777.216",
+      "KEY 0 0.0 -0 7",
   };
   for (const char* line : answered) {
     EXPECT_TRUE(scans_like_sscanf(line, false)) << line;
@@ -72,6 +94,20 @@ TEST(SceneTextScan, PlainFormsAreReadAsSscanfReadsThem)
   for (const char* line : unsure) {
     EXPECT_FALSE(scans_like_sscanf(line, false)) << line;
     scans_like_sscanf(line, true);
+  }
+}
+
+TEST(SceneTextScan, LabelledIntegersReadAsTheGeneralScan)
+{
+  const char* texts[] = {"A:    17 B: 4", "A: -3", "SG: 1,2", "A:", "A:   ", "A:12 7", "B:\t+0000042\n",
+                         "C: 12345678901", "C: 99999999 x", "  ", "", "A: 5x"};
+  for (const char* text : texts) {
+    std::vector<char> padded(strlen(text) + 1 + 16, '3');
+    memcpy(padded.data(), text, strlen(text) + 1);
+    int general = -1, labelled = -1;
+    void* out[1] = {&general};
+    EXPECT_EQ(scan_token_int_padded(padded.data(), &labelled), scan_fields(text, "sd", out)) << text;
+    EXPECT_EQ(labelled, general) << text;
   }
 }
 

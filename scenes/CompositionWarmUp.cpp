@@ -160,7 +160,7 @@ int warm_up_composition(GraphicsDriverC* device, CompositionC* composition, int 
     ImportableBaseC* importable = handle ? handle->get_importable() : nullptr;
     if (!importable || importable->get_class_id() != CID_SCENE_TO_IMAGE)
       continue;
-    ImportHandleC* source = static_cast<SceneToImageImportC*>(importable)->get_source();
+    ImportHandleC* source = static_cast<SceneToImageImportC*>(importable)->get_source_scene();
     ImportableBaseC* source_importable = source ? source->get_importable() : nullptr;
     if (!source_importable || source_importable->get_class_id() != CID_SCENE_IMPORT)
       continue;

@@ -74,7 +74,8 @@ public:
   void* get_pixels() override;
   void bind_texture(GraphicsDriverC* device, int flags) override;
 
-  ImportHandleC* get_source() const { return m_source; }
+  // The scene entry drawn into the picture (get_source is the snapshot source of every object).
+  ImportHandleC* get_source_scene() const { return m_source; }
   void set_source(ImportHandleC* source) { m_source = source; }
   void set_name(const std::string& name) { m_name = name; }
   int get_buffer_index() const { return m_buffer_index; }

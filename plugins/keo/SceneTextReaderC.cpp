@@ -39,10 +39,6 @@
 namespace {
 
 const size_t READ_BUFFER_SIZE = 64 * 1024;
-// Lines are copied in blocks of this many bytes; the read buffer and the line have that
-// much room past their ends.
-const size_t COPY_BLOCK = SceneTextReaderC::COPY_BLOCK;
-
 const char* const CA_WARNING_TITLE = "Warning";
 const char* const CA_WARNING_TEXT =
     "To properly load Custom Attributes, you have to include at least one KEO_PLAYER into scene before "

@@ -108,7 +108,7 @@ TEST(NestedDocument, SavedLoadedRewrittenByteForByteAndDrawn)
   EXPECT_STREQ("Inner", list->get_handle(0)->get_importable()->get_filename());
   EXPECT_STREQ("100 x 50, 1 layers", list->get_handle(0)->get_importable()->get_info());
   SceneToImageImportC* loaded_picture = static_cast<SceneToImageImportC*>(list->get_handle(1)->get_importable());
-  EXPECT_EQ(list->get_handle(0), loaded_picture->get_source());
+  EXPECT_EQ(list->get_handle(0), loaded_picture->get_source_scene());
   EXPECT_EQ(list->get_handle(0), loaded_picture->get_reference_file(0));
   EXPECT_EQ(first, write_document(loaded.player.get_device_set(), list, loaded.player.get_composition()));
 
@@ -225,7 +225,7 @@ TEST(NestedDocument, FanOutOfEightByEightLevelsDrawsWithinTheFrameBudget)
     auto scene_of = [&](int level) {
       ImportHandleC* handle = shown[level];
       if (pictures)
-        handle = static_cast<SceneToImageImportC*>(handle->get_importable())->get_source();
+        handle = static_cast<SceneToImageImportC*>(handle->get_importable())->get_source_scene();
       return composition_of(handle);
     };
     // A composition shows level k eight times in a row, each `side` wide: a rectangle or

@@ -430,7 +430,7 @@ TEST(KvtoolDocument, NestedScenesRoundTripThroughTheirStoredForm)
   ASSERT_EQ(1, inner->get_layer(0)->get_effect_count());
   AllKindsEffectC* nested = static_cast<AllKindsEffectC*>(inner->get_layer(0)->get_effect(0));
   EXPECT_EQ(imports->get_handle(0), static_cast<FileParameterC*>(nested->parameter(0, 6))->get_file(0));
-  EXPECT_EQ(imports->get_handle(1), static_cast<SceneToImageImportC*>(imports->get_handle(2)->get_importable())->get_source());
+  EXPECT_EQ(imports->get_handle(1), static_cast<SceneToImageImportC*>(imports->get_handle(2)->get_importable())->get_source_scene());
   AllKindsEffectC* outer = static_cast<AllKindsEffectC*>(player.get_composition()->get_layer(0)->get_effect(0));
   EXPECT_EQ(imports->get_handle(2), static_cast<FileParameterC*>(outer->parameter(0, 6))->get_file(0));
 

@@ -20,6 +20,7 @@
 #include "SceneMaterialC.h"
 #include "SceneMeshC.h"
 #include "SceneObjectC.h"
+#include "SceneReadAheadC.h"
 #include "SceneTextScan.h"
 #include "SceneTimeBase.h"
 #include "SpecialObjectC.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-const size_t READ_BUFFER_SIZE = 64 * 1024;
+static_assert(SceneReadAheadC::CHUNK_ROOM >= SceneTextReaderC::COPY_BLOCK, "chunks need room for the block copies");
 const char* const CA_WARNING_TITLE = "Warning";
 const char* const CA_WARNING_TEXT =
     "To properly load Custom Attributes, you have to include at least one KEO_PLAYER into scene before "
@@ -184,11 +185,7 @@ SceneTextReaderC::SceneTextReaderC()
   m_parenthesised[0] = '\0';
 }
 
-SceneTextReaderC::~SceneTextReaderC()
-{
-  if (m_file)
-    fclose(m_file);
-}
+SceneTextReaderC::~SceneTextReaderC() = default;
 
 void SceneTextReaderC::take_scene(SceneDataC& target)
 {
@@ -230,20 +227,21 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
 {
   if (!file_name)
     return false;
-  m_file = fopen(file_name, "rb");
-  if (!m_file)
+  FILE* file = fopen(file_name, "rb");
+  if (!file)
     return false;
   m_context = context;
   m_fast_scan = scan_fields_usable();
-  m_buffer.assign(READ_BUFFER_SIZE + COPY_BLOCK, '\0');
+  m_read_ahead.reset(new SceneReadAheadC(file));
+  m_buffer = nullptr;
   m_buffer_pos = m_buffer_end = 0;
   m_eof = false;
   m_last_line_ended_with_cr = false;
   read_group(std::string(), 0);
-  fclose(m_file);
-  m_file = nullptr;
-  m_buffer.clear();
-  m_buffer.shrink_to_fit();
+  // The meshes still being finished are done before anyone sees them.
+  m_read_ahead->wait_for_jobs();
+  m_read_ahead.reset();
+  m_buffer = nullptr;
   m_context = nullptr;
   return true;
 }
@@ -252,10 +250,10 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
 
 bool SceneTextReaderC::refill()
 {
-  if (!m_file)
+  if (!m_read_ahead)
     return false;
   m_buffer_pos = 0;
-  m_buffer_end = fread(m_buffer.data(), 1, READ_BUFFER_SIZE, m_file);
+  m_buffer_end = m_read_ahead->next_chunk(m_buffer);
   return m_buffer_end > 0;
 }
 
@@ -282,7 +280,7 @@ void SceneTextReaderC::next_line()
       m_eof = true;
       break;
     }
-    const char* start = m_buffer.data() + m_buffer_pos;
+    const char* start = m_buffer + m_buffer_pos;
     size_t length = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH - n));
     const char* line_feed = static_cast<const char*>(memchr(start, '\n', length));
     if (line_feed)
@@ -332,7 +330,7 @@ char* SceneTextReaderC::line_in_place()
   // than LINE_LENGTH reads as next_line would read it.
   if (m_last_line_ended_with_cr || m_buffer_pos >= m_buffer_end)
     return nullptr;
-  char* start = m_buffer.data() + m_buffer_pos;
+  char* start = m_buffer + m_buffer_pos;
   const size_t window = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH));
   char* line_feed = static_cast<char*>(memchr(start, '\n', window));
   if (!line_feed || memchr(start, '\r', static_cast<size_t>(line_feed - start)))
@@ -346,7 +344,7 @@ void SceneTextReaderC::take_line_in_place()
   // The line feed becomes the end of the text.
   char* line_feed = m_line_feed_in_place;
   *line_feed = '\0';
-  m_buffer_pos = static_cast<size_t>(line_feed + 1 - m_buffer.data());
+  m_buffer_pos = static_cast<size_t>(line_feed + 1 - m_buffer);
   m_read_nothing = false;
   // What reading the next line depends on is as next_line leaves it; the keyword of a line
   // read in place is never asked for.
@@ -434,10 +432,10 @@ void SceneTextReaderC::skip_block()
     // Whole lines without braces or carriage returns neither open nor close a block (nor
     // would next_line read them otherwise): they are passed over at once.
     if (!m_last_line_ended_with_cr && m_buffer_pos < m_buffer_end) {
-      char* start = m_buffer.data() + m_buffer_pos;
-      const char* stop = find_brace_or_cr(start, m_buffer.data() + m_buffer_end);
+      char* start = m_buffer + m_buffer_pos;
+      const char* stop = find_brace_or_cr(start, m_buffer + m_buffer_end);
       if (const void* line_feed = memrchr(start, '\n', static_cast<size_t>(stop - start))) {
-        m_buffer_pos = static_cast<size_t>(static_cast<const char*>(line_feed) + 1 - m_buffer.data());
+        m_buffer_pos = static_cast<size_t>(static_cast<const char*>(line_feed) + 1 - m_buffer);
         m_read_nothing = false;
         m_line[0] = '\0';
         m_token[0] = '\0';
@@ -942,8 +940,15 @@ bool SceneTextReaderC::read_mesh(SceneMeshC* mesh)
   });
   // A file that ends inside a list leaves the mesh unfinished.
   if (complete)
-    mesh->finish();
+    finish_mesh(mesh);
   return complete;
+}
+
+void SceneTextReaderC::finish_mesh(SceneMeshC* mesh)
+{
+  // Finishing reads the mesh's vertices and corners and writes only its normals, which
+  // nothing looks at before the read ends; the scan only adds meshes meanwhile.
+  m_read_ahead->post([](void* m) { static_cast<SceneMeshC*>(m)->finish(); }, mesh);
 }
 
 void SceneTextReaderC::read_mesh_ref(SceneObjectC* object)

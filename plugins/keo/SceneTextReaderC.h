@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,7 @@ class FloatTrackC;
 class ImportContextC;
 class ImportHandleC;
 class RotationTrackC;
+class SceneReadAheadC;
 class SceneCameraC;
 class SceneItemC;
 class SceneLightC;
@@ -124,6 +126,8 @@ private:
   NodeTransformC read_node_transform();
   void apply_node_transform(SceneObjectC* object);
   bool read_mesh(SceneMeshC* mesh);
+  // Finishes a completely read mesh, on the reading thread while the scan goes on.
+  void finish_mesh(SceneMeshC* mesh);
   bool read_list(int count, const char* format, const char* kinds, int kind, SceneMeshC* mesh);
   void read_faces(int count, SceneMeshC* mesh);
   void read_mesh_ref(SceneObjectC* object);
@@ -155,9 +159,10 @@ private:
   // Numbers are scanned without sscanf where that gives sscanf's results (C number forms).
   bool m_fast_scan = false;
 
-  // The open file and the buffered scan over it.
-  FILE* m_file = nullptr;
-  std::vector<char> m_buffer;
+  // The file, read ahead in chunks, and the scan over the current chunk (m_buffer, which
+  // has COPY_BLOCK readable bytes past its end).
+  std::unique_ptr<SceneReadAheadC> m_read_ahead;
+  char* m_buffer = nullptr;
   size_t m_buffer_pos = 0;
   size_t m_buffer_end = 0;
   bool m_eof = false;

@@ -1,12 +1,15 @@
 // Reading a large generated scene text file (at least 20 MB: materials, meshes, cameras,
 // lights, long tracks) with the keo module's SceneTextReaderC, and, when the benchmarks
 // were built with assimp, with assimp's importer of the same format on the same file.
-// Throughput is reported as bytes per second (MB/s) of the file; each iteration reads the
-// whole file and releases what was read.
+// Throughput is reported as bytes per second (MB/s) of the file over wall-clock time (the
+// keo reader reads ahead on a second thread; its CPU column counts every thread of the
+// process); each iteration reads the whole file and releases what was read.
 //
 // peak_memory/... reads the file once in a fresh process (this program started again with
 // --read-once) and reports how far that process's resident memory rose above where it
-// stood before the read (peak_MB), and that rise over the file size (per_file_byte).
+// stood before the read (peak_MB), that rise over the file size (per_file_byte), and how
+// long that first read of the process took (first_read_ms, wall clock: nothing allocated
+// by an earlier read is at hand).
 // Both sides report the mesh vertices and faces they read (vertices, faces), to show that
 // they read the same scene.
 //
@@ -24,6 +27,7 @@
 
 #include "SceneMeshC.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,8 +153,9 @@ long status_kb(const char* field)
   return kb;
 }
 
-// One read in this process: answers the rise of its peak resident size in kB, or -1.
-long read_once(const char* side, const char* path)
+// One read in this process: answers the rise of its peak resident size in kB, or -1, and
+// the read's wall-clock time in `micros`.
+long read_once(const char* side, const char* path, long& micros)
 {
   const ReadFunction read = reader_named(side);
   if (!read)
@@ -161,8 +166,11 @@ long read_once(const char* side, const char* path)
     fclose(clear);
   }
   const long before = status_kb("VmRSS");
+  const auto start = std::chrono::steady_clock::now();
   if (read(path).vertices == 0)
     return -1;
+  micros = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
   return status_kb("VmHWM") - before;
 }
 
@@ -175,12 +183,13 @@ void peak_memory(benchmark::State& state, const char* side)
     return;
   }
   long growth_kb = -1;
+  long micros = 0;
   for (auto _ : state) {
     const std::string command =
         "'/proc/" + std::to_string(getpid()) + "/exe' --read-once " + side + " '" + file.path() + "'";
     growth_kb = -1;
     if (FILE* child = popen(command.c_str(), "r")) {
-      if (fscanf(child, "%ld", &growth_kb) != 1)
+      if (fscanf(child, "%ld %ld", &growth_kb, &micros) != 2)
         growth_kb = -1;
       if (pclose(child) != 0)
         growth_kb = -1;
@@ -192,14 +201,15 @@ void peak_memory(benchmark::State& state, const char* side)
   }
   state.counters["peak_MB"] = static_cast<double>(growth_kb) * 1024.0 / 1e6;
   state.counters["per_file_byte"] = static_cast<double>(growth_kb) * 1024.0 / static_cast<double>(file.size());
+  state.counters["first_read_ms"] = static_cast<double>(micros) / 1000.0;
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(read_scene, keo, "keo")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(read_scene, keo, "keo")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(peak_memory, keo, "keo")->Iterations(1)->Unit(benchmark::kMillisecond);
 #ifdef KOLVANE_BENCH_ASSIMP
-BENCHMARK_CAPTURE(read_scene, assimp, "assimp")->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(read_scene, assimp, "assimp")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(peak_memory, assimp, "assimp")->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
@@ -207,7 +217,9 @@ int main(int argc, char** argv)
 {
   // The fresh process of peak_memory: --read-once SIDE FILE prints the rise in kB.
   if (argc == 4 && strcmp(argv[1], "--read-once") == 0) {
-    printf("%ld\n", read_once(argv[2], argv[3]));
+    long micros = 0;
+    const long growth_kb = read_once(argv[2], argv[3], micros);
+    printf("%ld %ld\n", growth_kb, micros);
     return 0;
   }
   // --write-scene FILE writes the generated scene, for profiling one side by hand.

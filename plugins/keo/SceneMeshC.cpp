@@ -212,6 +212,13 @@ uint32_t SceneMeshC::get_smoothing_group(int face)
   return m_smoothing[static_cast<size_t>(face)];
 }
 
+void SceneMeshC::reserve_normals()
+{
+  const size_t faces = static_cast<size_t>(get_face_count());
+  m_face_normals.reserve(faces);
+  m_corner_normals.reserve(faces * 3);
+}
+
 void SceneMeshC::finish()
 {
   const int faces = get_face_count();

@@ -62,6 +62,9 @@ public:
   // its vertex whose smoothing group shares a bit with its own (its own face counting once
   // more); a face of group 0 stays flat.
   virtual void finish();
+  // Takes the room finish fills, so that a finish run on another thread writes into memory
+  // of the caller's choosing.
+  void reserve_normals();
 
 private:
   std::vector<uint32_t> m_corners;

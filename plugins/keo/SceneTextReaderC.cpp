@@ -947,7 +947,9 @@ bool SceneTextReaderC::read_mesh(SceneMeshC* mesh)
 void SceneTextReaderC::finish_mesh(SceneMeshC* mesh)
 {
   // Finishing reads the mesh's vertices and corners and writes only its normals, which
-  // nothing looks at before the read ends; the scan only adds meshes meanwhile.
+  // nothing looks at before the read ends; the scan only adds meshes meanwhile. Their room
+  // is taken here, where memory freed by earlier reads is at hand.
+  mesh->reserve_normals();
   m_read_ahead->post([](void* m) { static_cast<SceneMeshC*>(m)->finish(); }, mesh);
 }
 

@@ -3,7 +3,8 @@
 // were built with assimp, with assimp's importer of the same format on the same file.
 // Throughput is reported as bytes per second (MB/s) of the file over wall-clock time (the
 // keo reader reads ahead on a second thread; its CPU column counts every thread of the
-// process); each iteration reads the whole file and releases what was read.
+// process, calling_thread_ms the calling thread alone); each iteration reads the whole
+// file and releases what was read.
 //
 // peak_memory/... reads the file once in a fresh process (this program started again with
 // --read-once) and reports how far that process's resident memory rose above where it
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,6 +123,8 @@ void read_scene(benchmark::State& state, const char* side)
     return;
   }
   ReadCounts counts;
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
   for (auto _ : state) {
     counts = read(file.path());
     if (counts.vertices == 0) {
@@ -128,7 +132,12 @@ void read_scene(benchmark::State& state, const char* side)
       return;
     }
   }
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(file.size()));
+  // Processor time of the calling thread alone per read: the part the read cannot hand off.
+  const double thread_seconds =
+      static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9;
+  state.counters["calling_thread_ms"] = thread_seconds * 1000.0 / static_cast<double>(state.iterations());
   state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
   state.counters["vertices"] = static_cast<double>(counts.vertices);
   state.counters["faces"] = static_cast<double>(counts.faces);

@@ -69,6 +69,27 @@ const char* find_brace_or_cr(const char* p, const char* end)
 #endif
 }
 
+// The first line feed or carriage return in [p, end), or end. Reads whole 16-byte blocks:
+// the read buffer has COPY_BLOCK bytes of room past its end.
+char* find_line_end(char* p, char* end)
+{
+#ifdef __SSE2__
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (; p < end; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, line_feed), _mm_cmpeq_epi8(block, carriage_return));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return std::min(p + __builtin_ctz(static_cast<unsigned>(mask)), end);
+  }
+  return end;
+#else
+  while (p < end && *p != '\n' && *p != '\r')
+    ++p;
+  return p;
+#endif
+}
+
 // Calls visit(colon) for every ':' of the text, in order, while it answers true. Reads whole
 // 16-byte blocks up to the one holding the text's end: the line and the read buffer have
 // COPY_BLOCK bytes of room past their ends.
@@ -332,8 +353,8 @@ char* SceneTextReaderC::line_in_place()
     return nullptr;
   char* start = m_buffer + m_buffer_pos;
   const size_t window = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH));
-  char* line_feed = static_cast<char*>(memchr(start, '\n', window));
-  if (!line_feed || memchr(start, '\r', static_cast<size_t>(line_feed - start)))
+  char* line_feed = find_line_end(start, start + window);
+  if (line_feed == start + window || *line_feed != '\n')
     return nullptr;
   m_line_feed_in_place = line_feed;
   return start;

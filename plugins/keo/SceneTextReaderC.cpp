@@ -700,7 +700,8 @@ void SceneTextReaderC::read_geometry(SceneItemC* head)
   SceneObjectC* object = nullptr;
   block([&] {
     if (is("*NODE_NAME")) {
-      // A second name starts the object again.
+      // A second name starts the object again (once nothing works on its tracks).
+      wait_for_tracks();
       delete object;
       object = create_node(quoted_text());
       return true;
@@ -753,6 +754,7 @@ void SceneTextReaderC::read_helper(const std::string& group_name, int depth, Sce
       const char* full_name = quoted_text();
       if (object == head)
         head = nullptr;
+      wait_for_tracks();
       delete object;
       object = create_node(full_name);
       // A helper named exactly like its group heads the group.
@@ -1207,19 +1209,51 @@ void SceneTextReaderC::read_light_animation(SceneLightC* light)
   });
 }
 
+template <class T>
+void SceneTextReaderC::prepare_later(T* track)
+{
+  m_read_ahead->post(
+      [](void* t) {
+        T* prepared = static_cast<T*>(t);
+        prepared->sort_keys();
+        prepared->prepare(true);
+      },
+      track);
+}
+
+void SceneTextReaderC::wait_for_tracks()
+{
+  m_read_ahead->wait_for_jobs();
+}
+
 void SceneTextReaderC::read_object_animation(SceneObjectC* object)
 {
+  // A node's tracks (the long ones of a file) are prepared on the reading thread. A track
+  // that replaces one the node already has waits until that one is done: replacing
+  // deletes it.
   block([&] {
     if (is("*CONTROL_POS_TCB") || is("*CONTROL_POS_LINEAR") || is("*CONTROL_POS_TRACK")) {
-      object->set_position_track(read_vector3_track(KEYS_POSITION));
+      Vector3TrackC* track = read_vector3_track(KEYS_POSITION, false);
+      if (object->get_position_track())
+        wait_for_tracks();
+      object->set_position_track(track);
+      prepare_later(track);
     } else if (is("*CONTROL_ROT_TCB") || is("*CONTROL_ROT_LINEAR") || is("*CONTROL_ROT_TRACK")) {
-      object->set_rotation_track(read_rotation_track());
+      RotationTrackC* track = read_rotation_track(false);
+      if (object->get_rotation_track())
+        wait_for_tracks();
+      object->set_rotation_track(track);
+      prepare_later(track);
     } else if (is("*CONTROL_SCALE_TCB") || is("*CONTROL_SCALE_LINEAR") || is("*CONTROL_SCALE_TRACK")) {
       Vector3TrackC* scale = nullptr;
       RotationTrackC* scale_axis = nullptr;
-      read_scale_track(scale, scale_axis);
+      read_scale_track(scale, scale_axis, false);
+      if (object->get_scale_track() || object->get_scale_axis_track())
+        wait_for_tracks();
       object->set_scale_track(scale);
       object->set_scale_axis_track(scale_axis);
+      prepare_later(scale);
+      prepare_later(scale_axis);
     } else {
       return false;
     }
@@ -1244,7 +1278,7 @@ void set_tcb(TrackKeyC& key, const float* f)
 
 // Keys with fewer numbers than their full form (linear keys, samples), short "KEY" lines
 // and colour keys make the whole track linear.
-Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys)
+Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys, bool prepare)
 {
   Vector3TrackC* track = new Vector3TrackC();
   const char* const full_keys[2][3] = {{"*CONTROL_TCB_POS_KEY", "*CONTROL_POS_KEY", "*CONTROL_POS_SAMPLE"},
@@ -1292,8 +1326,10 @@ Vector3TrackC* SceneTextReaderC::read_vector3_track(Vector3Keys keys)
         add(m_line, m_line + m_token_end, full);
         return true;
       });
-  track->sort_keys();
-  track->prepare(true);
+  if (prepare) {
+    track->sort_keys();
+    track->prepare(true);
+  }
   return track;
 }
 
@@ -1327,7 +1363,7 @@ FloatTrackC* SceneTextReaderC::read_float_track()
   return track;
 }
 
-RotationTrackC* SceneTextReaderC::read_rotation_track()
+RotationTrackC* SceneTextReaderC::read_rotation_track(bool prepare)
 {
   RotationTrackC* track = new RotationTrackC();
   const auto is_key = [&](const char* token, size_t length) {
@@ -1362,12 +1398,14 @@ RotationTrackC* SceneTextReaderC::read_rotation_track()
         add(m_line, m_line + m_token_end);
         return true;
       });
-  track->sort_keys();
-  track->prepare(true);
+  if (prepare) {
+    track->sort_keys();
+    track->prepare(true);
+  }
   return track;
 }
 
-void SceneTextReaderC::read_scale_track(Vector3TrackC*& scale, RotationTrackC*& scale_axis)
+void SceneTextReaderC::read_scale_track(Vector3TrackC*& scale, RotationTrackC*& scale_axis, bool prepare)
 {
   scale = new Vector3TrackC();
   scale_axis = new RotationTrackC();
@@ -1396,10 +1434,12 @@ void SceneTextReaderC::read_scale_track(Vector3TrackC*& scale, RotationTrackC*& 
     }
     return true;
   });
-  scale->sort_keys();
-  scale->prepare(true);
-  scale_axis->sort_keys();
-  scale_axis->prepare(true);
+  if (prepare) {
+    scale->sort_keys();
+    scale->prepare(true);
+    scale_axis->sort_keys();
+    scale_axis->prepare(true);
+  }
 }
 
 // --- Custom attributes -------------------------------------------------------------------

@@ -138,10 +138,17 @@ private:
   SceneObjectC* create_node(const char* full_name);
 
   // Tracks.
-  Vector3TrackC* read_vector3_track(Vector3Keys keys);
+  // Each answers the track read, its keys sorted and prepared; with `prepare` false that
+  // is left to the caller (prepare_later).
+  Vector3TrackC* read_vector3_track(Vector3Keys keys, bool prepare = true);
   FloatTrackC* read_float_track();
-  RotationTrackC* read_rotation_track();
-  void read_scale_track(Vector3TrackC*& scale, RotationTrackC*& scale_axis);
+  RotationTrackC* read_rotation_track(bool prepare = true);
+  void read_scale_track(Vector3TrackC*& scale, RotationTrackC*& scale_axis, bool prepare = true);
+  // Sorts and prepares the track on the reading thread while the scan goes on. Until the
+  // read ends (or wait_for_tracks), nothing may look at the track or delete it.
+  template <class T>
+  void prepare_later(T* track);
+  void wait_for_tracks();
 
   // Custom attributes.
   void read_custom_attributes(SceneItemC* item);

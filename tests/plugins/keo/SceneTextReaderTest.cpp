@@ -648,6 +648,59 @@ TEST(SceneTextReader, ZeroTimingAndNodesWithoutNamesAreHarmless)
   EXPECT_EQ(scene.roots[1]->get_custom_attribute_count(), 1);
 }
 
+// Node tracks are prepared while the rest of the file is read: tracks replaced by later
+// blocks and nodes started again by a second name go only once that work is done, and the
+// tracks kept come out sorted and prepared.
+TEST(SceneTextReader, ReplacedTracksAndRestartedNodesWhilePreparing)
+{
+  // An animation block whose tracks hold `keys` keys out of time order, the last key
+  // (time 0) at x = y = z = `at_zero`.
+  const auto animation = [](int keys, float at_zero) {
+    std::string text = "*TM_ANIMATION {\n*CONTROL_POS_TRACK {\n";
+    for (int k = keys - 1; k >= 0; --k)
+      text += "*CONTROL_POS_SAMPLE " + std::to_string(k * 160) + " " + std::to_string(k == 0 ? at_zero : k) + " " +
+              std::to_string(k == 0 ? at_zero : k) + " " + std::to_string(k == 0 ? at_zero : k) + "\n";
+    text += "}\n*CONTROL_ROT_TRACK {\n";
+    for (int k = keys - 1; k >= 0; --k)
+      text += "*CONTROL_ROT_SAMPLE " + std::to_string(k * 160) + " 0 0 1 0.1\n";
+    text += "}\n*CONTROL_SCALE_TRACK {\n";
+    for (int k = keys - 1; k >= 0; --k)
+      text += "*CONTROL_SCALE_SAMPLE " + std::to_string(k * 160) + " 2 2 2 0 0 1 0\n";
+    return text + "}\n}\n";
+  };
+  std::string text;
+  for (int node = 0; node < 4; ++node) {
+    const std::string name = "n" + std::to_string(node);
+    text += "*GEOMOBJECT {\n*NODE_NAME \"dropped\"\n" + animation(3000, 9) + "*NODE_NAME \"" + name + "\"\n" +
+            animation(3000, 7) + animation(2000 + node, 5) + "}\n";
+  }
+  text += "*HELPEROBJECT {\n*NODE_NAME \"h\"\n" + animation(500, 3) + "*NODE_NAME \"h2\"\n" + animation(4, 1) + "}\n";
+  SceneTextReaderC reader;
+  ASSERT_TRUE(read_text(reader, text));
+  SceneDataC& scene = reader.get_scene();
+  ASSERT_EQ(scene.roots.size(), 5u);
+  for (int node = 0; node < 5; ++node) {
+    SCOPED_TRACE(node);
+    SceneObjectC* item = object(scene.roots[static_cast<size_t>(node)]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->get_name(), node < 4 ? ("n" + std::to_string(node)).c_str() : "h2");
+    ASSERT_NE(item->get_position_track(), nullptr);
+    ASSERT_NE(item->get_rotation_track(), nullptr);
+    ASSERT_NE(item->get_scale_track(), nullptr);
+    ASSERT_NE(item->get_scale_axis_track(), nullptr);
+    const int keys = node < 4 ? 2000 + node : 4;
+    EXPECT_EQ(item->get_position_track()->get_key_count(), keys);
+    EXPECT_EQ(item->get_rotation_track()->get_key_count(), keys);
+    EXPECT_EQ(item->get_scale_track()->get_key_count(), keys);
+    // Sorted: the first key is the one at time 0; prepared: the track reaches it.
+    EXPECT_EQ(item->get_position_track()->get_key(0)->time, 0);
+    const float at_zero = node < 4 ? 5.0f : 1.0f;
+    expect_vec(item->get_position_track()->evaluate(0), at_zero, at_zero, at_zero);
+    expect_vec(item->get_position_track()->evaluate(160), 1, 1, 1);
+    expect_vec(item->get_scale_track()->evaluate(320), 2, 2, 2);
+  }
+}
+
 TEST(SceneTextReader, AStrayClosingBraceAtTheTopLevelDoesNotEndTheFile)
 {
   SceneTextReaderC reader;

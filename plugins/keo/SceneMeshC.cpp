@@ -84,7 +84,9 @@ void SceneMeshC::evaluate(int, int) {}
 
 void SceneMeshC::add_face(uint32_t a, uint32_t b, uint32_t c)
 {
-  m_corners.insert(m_corners.end(), {a, b, c});
+  m_corners.push_back(a);
+  m_corners.push_back(b);
+  m_corners.push_back(c);
 }
 
 void SceneMeshC::add_smoothing_group(uint32_t group)
@@ -94,12 +96,16 @@ void SceneMeshC::add_smoothing_group(uint32_t group)
 
 void SceneMeshC::add_texture_face(uint32_t a, uint32_t b, uint32_t c)
 {
-  m_texture_corners.insert(m_texture_corners.end(), {a, b, c});
+  m_texture_corners.push_back(a);
+  m_texture_corners.push_back(b);
+  m_texture_corners.push_back(c);
 }
 
 void SceneMeshC::add_color_face(uint32_t a, uint32_t b, uint32_t c)
 {
-  m_color_corners.insert(m_color_corners.end(), {a, b, c});
+  m_color_corners.push_back(a);
+  m_color_corners.push_back(b);
+  m_color_corners.push_back(c);
 }
 
 void SceneMeshC::add_vertex(const Vec3C& v)

@@ -522,7 +522,9 @@ void SceneTextReaderC::block_in_place(P in_place, F handled)
 
 bool SceneTextReaderC::token_is(const char* token, size_t length, const char* keyword)
 {
-  return strncmp(token, keyword, length) == 0 && keyword[length] == '\0';
+  // The token holds no NUL, so this is strncmp's answer over `length` with the keyword
+  // ending there (the keywords are literals: their lengths are known when compiling).
+  return strlen(keyword) == length && memcmp(token, keyword, length) == 0;
 }
 
 template <class F>

@@ -1,6 +1,7 @@
 #include "SceneReadAheadC.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <pthread.h>
 #include <system_error>
 
@@ -9,6 +10,13 @@ SceneReadAheadC::SceneReadAheadC(FILE* file, bool own_thread) : m_file(file)
   // Left unset: each read clears the room past what it read, and nothing else past a
   // chunk's bytes is read.
   m_storage.reset(new char[CHUNKS * (CHUNK_SIZE + CHUNK_ROOM)]);
+  // No file reads as an empty one.
+  if (!file) {
+    m_file_ended = true;
+    return;
+  }
+  // The file is read once from start to end: the kernel may read further ahead.
+  posix_fadvise(fileno(file), 0, 0, POSIX_FADV_SEQUENTIAL);
   if (!own_thread)
     return;
   try {

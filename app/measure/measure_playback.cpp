@@ -9,7 +9,8 @@
 //    wall-clock times beside it.
 // Options: --no-warm-up (the player draws nothing before the music starts), --close-early
 // (the loading window is closed before the run, so the OpenGL driver starts again for the
-// device), --dump FILE (every frame's time since the start of loading and its tick), --runs N (start: N runs, each in a process of its own, then their median).
+// device), --dump FILE (every frame's time since the start of loading, its tick and its
+// CPU time), --runs N (start: N runs, each in a process of its own, then their median).
 // Usage: SDL_AUDIODRIVER=dummy measure_playback start|play <show.dmo> <show.mp3> <module dir>
 //        [--seconds S] [--no-warm-up] [--close-early] [--runs N]
 #include "BuiltinClasses.h"
@@ -109,7 +110,8 @@ void on_frame(void* user, int ticks)
       quit(run);
   }
   if (run->dump)
-    std::fprintf(run->dump, "%.3f %d\n", ms_between(run->load_start, now), ticks);
+    std::fprintf(run->dump, "%.3f %d %.3f\n", ms_between(run->load_start, now), ticks,
+                 run->frames == 0 ? 0.0 : cpu - run->previous_cpu);
   if (run->dump)
     std::fflush(run->dump);
   run->previous_frame = now;

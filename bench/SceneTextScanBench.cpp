@@ -16,6 +16,8 @@
 
 namespace {
 
+enum ScanGroup { ALL_LINES, LIST_LINES, KEY_LINES, FACE_LABELS, GROUPS };
+
 struct ScanJob {
   size_t offset;     // where the scanned text starts in the buffer
   const char* kinds; // nullptr: a face corner label (scan_token_int_padded)
@@ -24,8 +26,8 @@ struct ScanJob {
 
 struct ScanLines {
   std::vector<char> text; // the lines, each ended by a NUL, with room past the last
-  std::vector<ScanJob> jobs;
-  size_t fields = 0;
+  std::vector<ScanJob> jobs[GROUPS];
+  size_t fields[GROUPS] = {};
 };
 
 bool starts_with(const char* line, const char* keyword, size_t& end)
@@ -81,8 +83,11 @@ ScanLines load_lines()
     size_t keyword_end = 0;
     for (const Shape& shape : shapes) {
       if (starts_with(line, shape.keyword, keyword_end)) {
-        lines.jobs.push_back({start + (shape.whole_line ? 0 : keyword_end), shape.kinds, shape.fields});
-        lines.fields += static_cast<size_t>(shape.fields);
+        const ScanJob job = {start + (shape.whole_line ? 0 : keyword_end), shape.kinds, shape.fields};
+        for (int group : {ALL_LINES, shape.whole_line ? LIST_LINES : KEY_LINES}) {
+          lines.jobs[group].push_back(job);
+          lines.fields[group] += static_cast<size_t>(shape.fields);
+        }
         lines.text.insert(lines.text.end(), line, end + 1);
         break;
       }
@@ -90,8 +95,11 @@ ScanLines load_lines()
     if (starts_with(line, "*MESH_FACE", keyword_end)) {
       for (const char* label : {"A:", "B:", "C:"}) {
         if (const char* at = strstr(line, label)) {
-          lines.jobs.push_back({start + static_cast<size_t>(at - line), nullptr, 1});
-          ++lines.fields;
+          const ScanJob job = {start + static_cast<size_t>(at - line), nullptr, 1};
+          for (int group : {ALL_LINES, FACE_LABELS}) {
+            lines.jobs[group].push_back(job);
+            ++lines.fields[group];
+          }
         }
       }
       lines.text.insert(lines.text.end(), line, end + 1);
@@ -110,10 +118,13 @@ const ScanLines& scan_lines()
   return lines;
 }
 
+// Argument: the lines scanned (ScanGroup): all, list lines, key lines, face corner labels.
 void scan_scene_numbers(benchmark::State& state)
 {
   const ScanLines& lines = scan_lines();
-  if (lines.jobs.empty()) {
+  const int group = static_cast<int>(state.range(0));
+  const std::vector<ScanJob>& jobs = lines.jobs[group];
+  if (jobs.empty()) {
     state.SkipWithError("the scene file could not be written");
     return;
   }
@@ -122,7 +133,7 @@ void scan_scene_numbers(benchmark::State& state)
   void* out[16];
   for (auto _ : state) {
     int unsure = 0;
-    for (const ScanJob& job : lines.jobs) {
+    for (const ScanJob& job : jobs) {
       const char* text = lines.text.data() + job.offset;
       int n;
       if (!job.kinds) {
@@ -147,14 +158,14 @@ void scan_scene_numbers(benchmark::State& state)
       return;
     }
   }
-  state.counters["lines"] = static_cast<double>(lines.jobs.size());
-  state.counters["ns_per_field"] = benchmark::Counter(static_cast<double>(lines.fields),
+  state.counters["scans"] = static_cast<double>(jobs.size());
+  state.counters["ns_per_field"] = benchmark::Counter(static_cast<double>(lines.fields[group]),
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
 
 } // namespace
 
-BENCHMARK(scan_scene_numbers)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(scan_scene_numbers)->DenseRange(ALL_LINES, FACE_LABELS)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 BENCHMARK_MAIN();

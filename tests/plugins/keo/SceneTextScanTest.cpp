@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -49,6 +51,19 @@ bool scans_like_sscanf(const std::string& line, bool skip_int)
     EXPECT_EQ(time_padded, time_scan) << line;
     EXPECT_EQ(memcmp(values, scan, sizeof scan), 0) << '"' << line << '"';
   }
+  // Key lines are scanned from the end of their keyword, without the "%*s".
+  const size_t keyword = line.find_first_not_of(" \t\n\v\f\r");
+  if (!skip_int && keyword != std::string::npos) {
+    const size_t rest = std::min(line.size(), line.find_first_of(" \t\n\v\f\r", keyword));
+    std::vector<char> padded(line.size() - rest + 1 + 16, '8');
+    memcpy(padded.data(), line.c_str() + rest, line.size() - rest + 1);
+    int time_rest = 7;
+    float values[3] = {9.0f, 9.0f, 9.0f};
+    void* out[4] = {&time_rest, &values[0], &values[1], &values[2]};
+    EXPECT_EQ(scan_fields_padded(padded.data(), "dfff", out), n) << '"' << line << '"';
+    EXPECT_EQ(time_rest, time_scan) << line;
+    EXPECT_EQ(memcmp(values, scan, sizeof scan), 0) << '"' << line << '"';
+  }
   if (n == SCAN_UNSURE) {
     EXPECT_EQ(time_scan, 7) << line;
     for (float f : scan)
@@ -81,16 +96,26 @@ TEST(SceneTextScan, PlainFormsAreReadAsSscanfReadsThem)
       "KEY 1234567 1234567.1234567 12345678.1 1.12345678",   // runs of seven and eight digits
       "KEY 99999999 9999999.99 0.16777216 16777.216",
       "KEY 0 0.0 -0 7",
+      "KEY 1 12345678.5 1.2345678 0.1234567",                // eight digits and a point
+      "KEY 1 1234567.8 123456.78 -12345678",
+      "KEY 1 1677721.6 1677721.7 0.16777217",                // just past 2^24 without the point
+      "KEY 1 167772.16 -16777216 +16777215.0",
+      "KEY +12345678 -1.5\t\t2.25\r",
+      "KEY                                                                   7 1.5 2.5 3.5",
+      "KEY 1 0000000000000000000000000000000000000000000000000000000000000000000001.5 2 3",
+      "                                                              KEY 3 1.25 2.5 4.75",
   };
   for (const char* line : answered) {
     EXPECT_TRUE(scans_like_sscanf(line, false)) << line;
     EXPECT_TRUE(scans_like_sscanf(line, true)) << line;
   }
-  // Forms left to sscanf: exponents, hexadecimal, special values, stray characters, a
-  // sign alone, ten-digit integers, empty lines and lines without a field.
+  // Forms left to sscanf: exponents, hexadecimal, special values, stray characters (other
+  // control characters and bytes past ASCII end no field), a sign alone, ten-digit
+  // integers, empty lines and lines without a field.
   const char* unsure[] = {"KEY 1 1e5 2 3", "KEY 1 0x1p3 2 3", "KEY 1 inf 2 3", "KEY 1 nan 2 3",
                           "KEY 1 1.5abc 2 3", "KEY 1 1. 2 3", "KEY 1 .5 2 3", "KEY - 2 3",
-                          "KEY 1 --1 2 3", "KEY 2147483648 1 2 3", "KEY 1 1,5 2 3", "", "   ", "KEY"};
+                          "KEY 1 --1 2 3", "KEY 2147483648 1 2 3", "KEY 1 1,5 2 3", "", "   ", "KEY",
+                          "KEY -0 -0.0000 +0.0000 -.5", "KEY 1 2.5\x01 3 4", "KEY 1 2.5 3\xC3\xA9 4"};
   for (const char* line : unsure) {
     EXPECT_FALSE(scans_like_sscanf(line, false)) << line;
     scans_like_sscanf(line, true);
@@ -100,7 +125,8 @@ TEST(SceneTextScan, PlainFormsAreReadAsSscanfReadsThem)
 TEST(SceneTextScan, LabelledIntegersReadAsTheGeneralScan)
 {
   const char* texts[] = {"A:    17 B: 4", "A: -3", "SG: 1,2", "A:", "A:   ", "A:12 7", "B:\t+0000042\n",
-                         "C: 12345678901", "C: 99999999 x", "  ", "", "A: 5x"};
+                         "C: 12345678901", "C: 99999999 x", "  ", "", "A: 5x", "A:                     12",
+                         "ABCDEFGHIJKLMNOPQRSTUVWXYZ: 3", "A:\t-123456789 B:", "A: 1234567890123456789"};
   for (const char* text : texts) {
     std::vector<char> padded(strlen(text) + 1 + 16, '3');
     memcpy(padded.data(), text, strlen(text) + 1);
@@ -131,4 +157,52 @@ TEST(SceneTextScan, RandomNumbersMatchSscanfToTheBit)
   }
   // The plain forms are the common case: most lines are answered without sscanf.
   EXPECT_GT(answered, 10000);
+}
+
+// Key lines with up to thirteen fields run past 64 bytes: the fields after that read alike.
+TEST(SceneTextScan, LongKeyLinesReadAsSscanfReadsThem)
+{
+  const char* lines[] = {
+      "*CONTROL_TCB_SCALE_KEY 640\t1.0050\t1.0050\t1.0050\t0.0000\t0.0000\t1.0000\t0.0000\t0.0000\t25.0000"
+      "\t0.0000\t0.0000\t0.0000",
+      "*CONTROL_TCB_SCALE_KEY 640 -123.4567 -1234.5678 99999.9999 0.1 0.12 0.123 0.1234 0.12345 -1 -12 -123 -1234",
+      "*CONTROL_TCB_SCALE_KEY 1 2 3 4 5 6 7 8 9 10 11 1.5e3 13",
+      "*CONTROL_TCB_SCALE_KEY 1 2 3 4 5 6 7 8 9 10 11 12",
+  };
+  for (const char* line : lines) {
+    int time[2] = {-1, -1};
+    float f[2][12];
+    memset(f, 0, sizeof f);
+    void* out[13] = {&time[0]};
+    for (int k = 0; k < 12; ++k)
+      out[k + 1] = &f[0][k];
+    std::vector<char> padded(strlen(line) + 1 + 16, '1');
+    memcpy(padded.data(), line, strlen(line) + 1);
+    const int n = scan_fields_padded(padded.data(), "sdffffffffffff", out);
+    const int want = sscanf(line, "%*s %d %f %f %f %f %f %f %f %f %f %f %f %f", &time[1], &f[1][0], &f[1][1], &f[1][2],
+                            &f[1][3], &f[1][4], &f[1][5], &f[1][6], &f[1][7], &f[1][8], &f[1][9], &f[1][10], &f[1][11]);
+    if (n == SCAN_UNSURE)
+      continue;
+    EXPECT_EQ(n, want) << line;
+    EXPECT_EQ(time[0], time[1]) << line;
+    EXPECT_EQ(memcmp(f[0], f[1], sizeof f[0]), 0) << line;
+  }
+}
+
+// The scan converts m digits with k of them after the point as m * 10^-k in double
+// precision, rounded to float: for every m up to 2^24 and k up to 9 that is the float
+// division's correctly rounded quotient.
+TEST(SceneTextScan, ReciprocalsOfTenDivideExactly)
+{
+  const float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+  const double reciprocals[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
+  for (int k = 0; k < 10; ++k) {
+    uint32_t differing = 0;
+    for (uint32_t m = 0; m <= (1u << 24); ++m) {
+      const float quotient = static_cast<float>(m) / powers[k];
+      const float product = static_cast<float>(static_cast<double>(m) * reciprocals[k]);
+      differing += memcmp(&quotient, &product, sizeof quotient) != 0;
+    }
+    EXPECT_EQ(differing, 0u) << "k = " << k;
+  }
 }

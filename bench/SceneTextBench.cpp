@@ -14,6 +14,10 @@
 // Both sides report the mesh vertices and faces they read (vertices, faces), to show that
 // they read the same scene.
 //
+// read_in_turns reads with both in turns (which goes first swapping every iteration) and
+// reports each side's wall-clock time a read and their ratio (speedup): the steadiest
+// comparison on a machine whose speed drifts while it runs.
+//
 // Goal: the keo reader at least 3x assimp's throughput, its memory proportional to the file.
 #include "LargeSceneText.h"
 #include "SceneDataC.h"
@@ -143,6 +147,42 @@ void read_scene(benchmark::State& state, const char* side)
   state.counters["faces"] = static_cast<double>(counts.faces);
 }
 
+#ifdef KOLVANE_BENCH_ASSIMP
+// Both readers in turns, the one going first swapped every iteration, so that both meet the
+// same state of a shared machine: each side's wall-clock milliseconds a read (keo_ms,
+// assimp_ms) and assimp's time over keo's (speedup).
+void read_in_turns(benchmark::State& state)
+{
+  const SceneFile& file = scene_file();
+  if (file.size() == 0) {
+    state.SkipWithError("the scene file could not be written");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  Clock::duration keo{}, assimp{};
+  bool keo_first = true;
+  for (auto _ : state) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool keo_turn = (turn == 0) == keo_first;
+      const Clock::time_point start = Clock::now();
+      const ReadCounts counts = keo_turn ? read_keo(file.path()) : read_assimp(file.path());
+      (keo_turn ? keo : assimp) += Clock::now() - start;
+      if (counts.vertices == 0) {
+        state.SkipWithError("the file was not read");
+        return;
+      }
+    }
+    keo_first = !keo_first;
+  }
+  const double reads = static_cast<double>(state.iterations());
+  const double keo_ms = std::chrono::duration<double, std::milli>(keo).count() / reads;
+  const double assimp_ms = std::chrono::duration<double, std::milli>(assimp).count() / reads;
+  state.counters["keo_ms"] = keo_ms;
+  state.counters["assimp_ms"] = assimp_ms;
+  state.counters["speedup"] = keo_ms > 0.0 ? assimp_ms / keo_ms : 0.0;
+}
+#endif
+
 // Kilobytes of one "Vm..." line of /proc/self/status.
 long status_kb(const char* field)
 {
@@ -220,6 +260,7 @@ BENCHMARK_CAPTURE(peak_memory, keo, "keo")->Iterations(1)->Unit(benchmark::kMill
 #ifdef KOLVANE_BENCH_ASSIMP
 BENCHMARK_CAPTURE(read_scene, assimp, "assimp")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(peak_memory, assimp, "assimp")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(read_in_turns)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
 #endif
 
 int main(int argc, char** argv)

@@ -5,8 +5,12 @@
 #include "KeoChunks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -225,6 +229,27 @@ void SceneMeshC::reserve_normals()
   m_corner_normals.reserve(faces * 3);
 }
 
+namespace {
+
+// Vec3C::normalize written out here, for the many normals of finish: the same operations
+// in the same order, the three divisions done as one packed division (each lane is the
+// same correctly rounded quotient).
+inline Vec3C unit_normal(const Vec3C& v)
+{
+  const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  if (len == 0.0f)
+    return v;
+#ifdef __SSE2__
+  float quotients[4];
+  _mm_storeu_ps(quotients, _mm_div_ps(_mm_set_ps(0.0f, v.z, v.y, v.x), _mm_set1_ps(len)));
+  return Vec3C(quotients[0], quotients[1], quotients[2]);
+#else
+  return Vec3C(v.x / len, v.y / len, v.z / len);
+#endif
+}
+
+} // namespace
+
 void SceneMeshC::finish()
 {
   const int faces = get_face_count();
@@ -235,7 +260,7 @@ void SceneMeshC::finish()
     const Vec3C a = get_vertex(static_cast<int>(m_corners[f * 3]));
     const Vec3C b = get_vertex(static_cast<int>(m_corners[f * 3 + 1]));
     const Vec3C c = get_vertex(static_cast<int>(m_corners[f * 3 + 2]));
-    m_face_normals.push_back((b - a).cross(c - a).normalize());
+    m_face_normals.push_back(unit_normal((b - a).cross(c - a)));
   }
   // The corners at each vertex, in corner order, so that each sum adds the same faces in
   // the same order as a walk over the whole mesh would. The sum of the matching faces at a
@@ -284,8 +309,8 @@ void SceneMeshC::finish()
         sums.push_back(Sum{group, sums_at[vertex], matching});
         sums_at[vertex] = found;
       }
-      m_corner_normals.push_back((m_face_normals[static_cast<size_t>(face)] + sums[static_cast<size_t>(found)].value)
-                                     .normalize());
+      m_corner_normals.push_back(
+          unit_normal(m_face_normals[static_cast<size_t>(face)] + sums[static_cast<size_t>(found)].value));
     }
     return;
   }
@@ -307,7 +332,7 @@ void SceneMeshC::finish()
       }
       cached = sums.emplace(pair, matching).first;
     }
-    m_corner_normals.push_back((m_face_normals[static_cast<size_t>(face)] + cached->second).normalize());
+    m_corner_normals.push_back(unit_normal(m_face_normals[static_cast<size_t>(face)] + cached->second));
   }
 }
 

@@ -152,6 +152,15 @@ TEST(SceneMesh, CornerNormalsFollowThePlainRule)
         mesh.add_smoothing_group(static_cast<uint32_t>(random() % 8));
     }
     mesh.finish();
+    // Face normals (zero for faces that repeat a vertex) as Vec3C computes them, to the bit.
+    for (int f = 0; f < faces; ++f) {
+      const Vec3C a = mesh.get_vertex(static_cast<int>(mesh.get_corner_vertex_index(f * 3)));
+      const Vec3C b = mesh.get_vertex(static_cast<int>(mesh.get_corner_vertex_index(f * 3 + 1)));
+      const Vec3C c = mesh.get_vertex(static_cast<int>(mesh.get_corner_vertex_index(f * 3 + 2)));
+      const Vec3C want = (b - a).cross(c - a).normalize();
+      const Vec3C got = mesh.get_face_normal(f);
+      ASSERT_EQ(memcmp(&got, &want, sizeof got), 0) << "round " << round << " face " << f;
+    }
     for (int corner = 0; corner < faces * 3; ++corner) {
       const uint32_t vertex = mesh.get_corner_vertex_index(corner);
       const uint32_t group = mesh.get_smoothing_group(corner / 3);

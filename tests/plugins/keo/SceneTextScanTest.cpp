@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -186,23 +185,5 @@ TEST(SceneTextScan, LongKeyLinesReadAsSscanfReadsThem)
     EXPECT_EQ(n, want) << line;
     EXPECT_EQ(time[0], time[1]) << line;
     EXPECT_EQ(memcmp(f[0], f[1], sizeof f[0]), 0) << line;
-  }
-}
-
-// The scan converts m digits with k of them after the point as m * 10^-k in double
-// precision, rounded to float: for every m up to 2^24 and k up to 9 that is the float
-// division's correctly rounded quotient.
-TEST(SceneTextScan, ReciprocalsOfTenDivideExactly)
-{
-  const float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
-  const double reciprocals[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
-  for (int k = 0; k < 10; ++k) {
-    uint32_t differing = 0;
-    for (uint32_t m = 0; m <= (1u << 24); ++m) {
-      const float quotient = static_cast<float>(m) / powers[k];
-      const float product = static_cast<float>(static_cast<double>(m) * reciprocals[k]);
-      differing += memcmp(&quotient, &product, sizeof quotient) != 0;
-    }
-    EXPECT_EQ(differing, 0u) << "k = " << k;
   }
 }

@@ -16,7 +16,8 @@
 //
 // read_in_turns reads with both in turns (which goes first swapping every iteration) and
 // reports each side's wall-clock time a read and their ratio (speedup): the steadiest
-// comparison on a machine whose speed drifts while it runs.
+// comparison on a machine whose speed drifts while it runs. first_read_in_turns does the
+// same with one read per fresh process, nine of each side: the first read of a process.
 //
 // Goal: the keo reader at least 3x assimp's throughput, its memory proportional to the file.
 #include "LargeSceneText.h"
@@ -32,12 +33,14 @@
 
 #include "SceneMeshC.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,7 +226,21 @@ long read_once(const char* side, const char* path, long& micros)
   return status_kb("VmHWM") - before;
 }
 
-// Starts this program again to read the file once and answers what it printed.
+// Starts this program again to read the file once: answers the rise of its peak resident
+// size in kB (-1 when it failed) and the read's wall-clock time in `micros`.
+long read_in_fresh_process(const char* side, const std::string& path, long& micros)
+{
+  const std::string command = "'/proc/" + std::to_string(getpid()) + "/exe' --read-once " + side + " '" + path + "'";
+  long growth_kb = -1;
+  if (FILE* child = popen(command.c_str(), "r")) {
+    if (fscanf(child, "%ld %ld", &growth_kb, &micros) != 2)
+      growth_kb = -1;
+    if (pclose(child) != 0)
+      growth_kb = -1;
+  }
+  return growth_kb;
+}
+
 void peak_memory(benchmark::State& state, const char* side)
 {
   const SceneFile& file = scene_file();
@@ -233,17 +250,8 @@ void peak_memory(benchmark::State& state, const char* side)
   }
   long growth_kb = -1;
   long micros = 0;
-  for (auto _ : state) {
-    const std::string command =
-        "'/proc/" + std::to_string(getpid()) + "/exe' --read-once " + side + " '" + file.path() + "'";
-    growth_kb = -1;
-    if (FILE* child = popen(command.c_str(), "r")) {
-      if (fscanf(child, "%ld %ld", &growth_kb, &micros) != 2)
-        growth_kb = -1;
-      if (pclose(child) != 0)
-        growth_kb = -1;
-    }
-  }
+  for (auto _ : state)
+    growth_kb = read_in_fresh_process(side, file.path(), micros);
   if (growth_kb < 0) {
     state.SkipWithError("the fresh process did not read the file");
     return;
@@ -253,6 +261,38 @@ void peak_memory(benchmark::State& state, const char* side)
   state.counters["first_read_ms"] = static_cast<double>(micros) / 1000.0;
 }
 
+#ifdef KOLVANE_BENCH_ASSIMP
+// The first read of a process, as a program loading a scene meets it (nothing allocated by
+// an earlier read at hand): fresh processes of both sides in turns, the median of each
+// side's reads (keo_ms, assimp_ms) and their ratio (speedup).
+void first_read_in_turns(benchmark::State& state)
+{
+  const SceneFile& file = scene_file();
+  if (file.size() == 0) {
+    state.SkipWithError("the scene file could not be written");
+    return;
+  }
+  std::vector<double> keo, assimp;
+  for (auto _ : state) {
+    for (const char* side : {"keo", "assimp"}) {
+      long micros = 0;
+      if (read_in_fresh_process(side, file.path(), micros) < 0) {
+        state.SkipWithError("the fresh process did not read the file");
+        return;
+      }
+      (strcmp(side, "keo") == 0 ? keo : assimp).push_back(static_cast<double>(micros) / 1000.0);
+    }
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["keo_ms"] = median(keo);
+  state.counters["assimp_ms"] = median(assimp);
+  state.counters["speedup"] = median(keo) > 0.0 ? median(assimp) / median(keo) : 0.0;
+}
+#endif
+
 } // namespace
 
 BENCHMARK_CAPTURE(read_scene, keo, "keo")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
@@ -261,6 +301,7 @@ BENCHMARK_CAPTURE(peak_memory, keo, "keo")->Iterations(1)->Unit(benchmark::kMill
 BENCHMARK_CAPTURE(read_scene, assimp, "assimp")->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(peak_memory, assimp, "assimp")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_in_turns)->Unit(benchmark::kMillisecond)->MinTime(4.0)->UseRealTime();
+BENCHMARK(first_read_in_turns)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
 
 int main(int argc, char** argv)

@@ -60,7 +60,7 @@ public:
   int run();
   void initialize_document(int reason);
   // Draws the composition into the graphics device's back buffer, never presented, at
-  // each time an effect is first on and at the start of every bar before the end time,
+  // each time an effect is first on and at every half bar before the end time,
   // and the nested compositions at theirs (warm_up_composition), into a window shrunk to
   // 2 x 2 pixels meanwhile, then waits until the driver has done the work. The OpenGL
   // driver thus builds the shaders, textures and render states of the whole show before

@@ -104,12 +104,14 @@ std::vector<int> warm_up_times(CompositionC* composition, int end_time)
   if (!composition)
     return times;
   const long long end = end_time < 0 ? composition->get_end_time() : end_time;
-  const long long bar = 4LL * std::max(composition->get_beat_divisions(), 1) * 256;
-  // A bounded number of bars, whatever a document says its end is.
-  const long long count = std::min(end / bar + 1, 4096LL);
+  // Every half bar: keys often sit on bar starts, so a fade between two of them (a colour
+  // whose alpha is neither 0 nor 1, with its own blending) is only seen between them.
+  const long long step = 2LL * std::max(composition->get_beat_divisions(), 1) * 256;
+  // A bounded number of steps, whatever a document says its end is.
+  const long long count = std::min(end / step + 1, 4096LL);
   for (long long i = 0; i < count; ++i) {
-    if (i * bar < end)
-      times.push_back(static_cast<int>(i * bar));
+    if (i * step < end)
+      times.push_back(static_cast<int>(i * step));
   }
   std::sort(times.begin(), times.end());
   times.erase(std::unique(times.begin(), times.end()), times.end());

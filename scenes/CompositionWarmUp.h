@@ -1,7 +1,7 @@
 #pragma once
 // Warming a composition up before it plays: every effect is drawn at the first time it is
-// on, and the whole composition at the start of every bar, so that the OpenGL driver
-// builds its shaders, uploads its textures and settles the render states the show uses
+// on, and the whole composition at the start and the middle of every bar, so that the
+// OpenGL driver builds its shaders, uploads its textures and settles the render states the show uses
 // while the loading is still under way, not in the middle of the show.
 //
 // Nested compositions ("Scene" entries) are warmed the same way at their own times: drawn
@@ -21,9 +21,9 @@ class TimeBaseC;
 // before end_time (every time when end_time is negative); sorted, each time once.
 std::vector<int> first_appearance_times(CompositionC* composition, int end_time);
 
-// The times the warm-up draws a composition at: its first-appearance times and the start
-// of every bar (four beats) before end_time (the composition's own end time when
-// end_time is negative), as render states may change while an effect is on; sorted.
+// The times the warm-up draws a composition at: its first-appearance times and every
+// half bar (two beats) before end_time (the composition's own end time when end_time is
+// negative), as render states may change while an effect is on; sorted.
 std::vector<int> warm_up_times(CompositionC* composition, int end_time);
 
 // Draws the composition once at each of its warm-up times before end_time into

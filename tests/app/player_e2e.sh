@@ -27,12 +27,23 @@ find_window() { # name pattern, tries of 0.1 s
 now() { date +%s%3N; }
 ms_since() { echo $(( $(now) - $1 )); }
 
+# The X server must answer before the program starts: one that is not up yet makes SDL
+# fall back to a driver no one sees, and the program rightly reports no dialog.
+x_server_up() {
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+x_server_up || fail "the X server (${DISPLAY:-none}) did not answer"
+
 cd "$(dirname "$program")" || fail "no program directory"
 "$program" 2>"$err" &
 pid=$!
 trap 'kill $pid 2>/dev/null' EXIT
 
-dialog=$(find_window '^Kolvane$' 100) || fail "the setup dialog did not appear"
+dialog=$(find_window '^Kolvane$' 100) || fail "the setup dialog did not appear (X server: $(xdotool getdisplaygeometry 2>&1))"
 sleep 0.5
 # Positions in the dialog: 2 pixels per dialog unit.
 click() { xdotool mousemove --window "$dialog" "$1" "$2" click 1; }

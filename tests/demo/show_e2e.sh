@@ -27,6 +27,17 @@ find_window() { # name pattern, tries of 0.1 s
   return 1
 }
 
+# The X server must answer before the program starts: one that is not up yet makes SDL
+# fall back to a driver no one sees, and the program rightly reports no dialog.
+x_server_up() {
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+x_server_up || fail "the X server (${DISPLAY:-none}) did not answer"
+
 cd "$(dirname "$program")" || fail "no program directory"
 "$program" 2>"$err" &
 pid=$!

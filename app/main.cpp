@@ -14,6 +14,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -128,6 +130,26 @@ int run_launcher()
   return result;
 }
 
+// Starts SDL's video. Opening an X display that is there fails now and then (seen under
+// Xvfb, about once in a hundred starts of a plain SDL program), and SDL then settles for a
+// driver no one sees, which would end the program with "setup dialog failed". With a
+// display named and no driver asked for, such a start is tried again a few times.
+void start_video()
+{
+  SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+  if (std::getenv("SDL_VIDEODRIVER") || !std::getenv("DISPLAY"))
+    return;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+      return;
+    debug_output("the display did not open, trying again\n");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Delay(20);
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+}
+
 } // namespace
 
 int main(int, char**)
@@ -135,7 +157,7 @@ int main(int, char**)
   // Held for the whole run, so that the cursor setting and the event queue survive the
   // dialogs' windows coming and going.
   SDL_SetMainReady();
-  SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
+  start_video();
   // Where the system's message box cannot be drawn, the dialogs' own window shows it.
   set_message_box_fallback(DialogWindowC::show_message);
   int result = run_launcher();

@@ -53,16 +53,23 @@ void build(AnimControllerC& controller, int key_count, std::mt19937& random)
   controller.load(&reader);
 }
 
+// build, and the benchmark skipped with an error when the keys did not all load.
+bool build_for(benchmark::State& state, AnimControllerC& controller, int key_count, std::mt19937& random)
+{
+  build(controller, key_count, random);
+  if (controller.get_key_count() == key_count)
+    return true;
+  state.SkipWithError("the controller did not load its keys");
+  return false;
+}
+
 void evaluate_at_random_times(benchmark::State& state)
 {
   const int key_count = static_cast<int>(state.range(0));
   std::mt19937 random(42);
   AnimControllerC controller(CTRL_KIND_VECTOR3);
-  build(controller, key_count, random);
-  if (controller.get_key_count() != key_count) {
-    state.SkipWithError("the controller did not load its keys");
+  if (!build_for(state, controller, key_count, random))
     return;
-  }
   std::vector<int> times(4096);
   std::uniform_int_distribution<int> pick(-50, key_count * 100 + 50);
   for (int& t : times)
@@ -82,11 +89,8 @@ void evaluate_during_playback(benchmark::State& state)
   const int key_count = static_cast<int>(state.range(0));
   std::mt19937 random(42);
   AnimControllerC controller(CTRL_KIND_VECTOR3);
-  build(controller, key_count, random);
-  if (controller.get_key_count() != key_count) {
-    state.SkipWithError("the controller did not load its keys");
+  if (!build_for(state, controller, key_count, random))
     return;
-  }
   const int end = key_count * 100 + 50;
   float out[CTRL_MAX_COMPONENTS];
   int time = -50;

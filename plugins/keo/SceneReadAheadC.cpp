@@ -100,9 +100,9 @@ size_t SceneReadAheadC::next_chunk(char*& data)
     return got;
   }
   std::unique_lock<std::mutex> lock(m_mutex);
-  if (m_holding) {
+  // The scan holds at most one chunk: the last one taken, until it asks for the next.
+  if (m_taken > m_released) {
     ++m_released;
-    m_holding = false;
     // The reader is woken once half the chunks are free, not for every one.
     if (m_filled - m_released <= CHUNKS / 2)
       m_wake_reader.notify_one();
@@ -112,7 +112,6 @@ size_t SceneReadAheadC::next_chunk(char*& data)
     return 0;
   const size_t slot = m_taken % CHUNKS;
   ++m_taken;
-  m_holding = true;
   data = m_storage.get() + slot * (CHUNK_SIZE + CHUNK_ROOM);
   return m_sizes[slot];
 }

@@ -66,7 +66,7 @@ private:
   std::deque<Job> m_jobs;
   size_t m_jobs_running = 0;
 
-  // The scanning thread's own: chunks taken, and whether one is held.
+  // The scanning thread's own: chunks taken (the last one is held until the next is asked
+  // for).
   size_t m_taken = 0;
-  bool m_holding = false;
 };

@@ -489,6 +489,19 @@ void SceneTextReaderC::skip_block()
   }
 }
 
+template <class F>
+bool SceneTextReaderC::block_step(F handled)
+{
+  next_line();
+  if (handled())
+    return true;
+  if (opens_block())
+    skip_block();
+  else if (is("}"))
+    return false;
+  return true;
+}
+
 template <class P, class F>
 void SceneTextReaderC::block_in_place(P in_place, F handled)
 {
@@ -510,12 +523,7 @@ void SceneTextReaderC::block_in_place(P in_place, F handled)
       }
       *m_line_feed_in_place = '\n';
     }
-    next_line();
-    if (handled())
-      continue;
-    if (opens_block())
-      skip_block();
-    else if (is("}"))
+    if (!block_step(handled))
       return;
   } while (!m_eof);
 }
@@ -531,12 +539,7 @@ template <class F>
 void SceneTextReaderC::block(F handled)
 {
   do {
-    next_line();
-    if (handled())
-      continue;
-    if (opens_block())
-      skip_block();
-    else if (is("}"))
+    if (!block_step(handled))
       return;
   } while (!m_eof);
 }

@@ -92,7 +92,11 @@ private:
   const char* quoted_text();
   const char* parenthesised_text();
   void skip_block();
-  // Runs the block loop: `handled` answers whether it took the current line.
+  // One line of a block: reads it, offers it to `handled` (which answers whether it took
+  // it), else skips a nested block it opens; false when the line closes the block.
+  template <class F>
+  bool block_step(F handled);
+  // Runs the block loop: block_step until the block closes or the file ends.
   template <class F>
   void block(F handled);
   // block, where a line wholly in the read buffer is first offered in place:

@@ -4,6 +4,7 @@
 # CASE: dialog-exit, dialog-escape, play-windowed, escape-show, no-device.
 # The program runs from its own directory (plug-ins come from its "data" folder).
 set -u
+. "$(dirname "$(readlink -f "$0")")/../x_display.sh"
 case_name=$1
 program=$(readlink -f "$2")
 out=$(readlink -f "$3")
@@ -14,28 +15,9 @@ err="$out/$case_name.stderr"
 
 fail() { echo "FAIL ($case_name): $*"; echo "--- program output:"; cat "$err" 2>/dev/null; exit 1; }
 
-find_window() { # name pattern, tries of 0.1 s
-  for _ in $(seq "$2"); do
-    local wid
-    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    if [ -n "$wid" ]; then echo "$wid"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
 now() { date +%s%3N; }
 ms_since() { echo $(( $(now) - $1 )); }
 
-# The X server must answer before the program starts: one that is not up yet makes SDL
-# fall back to a driver no one sees, and the program rightly reports no dialog.
-x_server_up() {
-  for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
 x_server_up || fail "the X server (${DISPLAY:-none}) did not answer"
 
 cd "$(dirname "$program")" || fail "no program directory"

@@ -6,6 +6,7 @@
 # a picture (many colours, not one), and the program must have loaded the document and
 # started its music without reporting an error.
 set -u
+. "$(dirname "$(readlink -f "$0")")/../x_display.sh"
 program=$(readlink -f "$1")
 out=$(readlink -m "$2")
 mkdir -p "$out"
@@ -17,25 +18,6 @@ rm -f "$shot"
 
 fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$err" 2>/dev/null; exit 1; }
 
-find_window() { # name pattern, tries of 0.1 s
-  for _ in $(seq "$2"); do
-    local wid
-    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    if [ -n "$wid" ]; then echo "$wid"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# The X server must answer before the program starts: one that is not up yet makes SDL
-# fall back to a driver no one sees, and the program rightly reports no dialog.
-x_server_up() {
-  for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
 x_server_up || fail "the X server (${DISPLAY:-none}) did not answer"
 
 cd "$(dirname "$program")" || fail "no program directory"

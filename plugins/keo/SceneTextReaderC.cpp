@@ -16,11 +16,11 @@
 #include "MorphTrackC.h"
 #include "RotationTrackC.h"
 #include "SceneCameraC.h"
+#include "SceneJobThreadC.h"
 #include "SceneLightC.h"
 #include "SceneMaterialC.h"
 #include "SceneMeshC.h"
 #include "SceneObjectC.h"
-#include "SceneReadAheadC.h"
 #include "SceneTextScan.h"
 #include "SceneTimeBase.h"
 #include "SpecialObjectC.h"
@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -39,7 +40,6 @@
 
 namespace {
 
-static_assert(SceneReadAheadC::CHUNK_ROOM >= SceneTextReaderC::COPY_BLOCK, "chunks need room for the block copies");
 const char* const CA_WARNING_TITLE = "Warning";
 const char* const CA_WARNING_TEXT =
     "To properly load Custom Attributes, you have to include at least one KEO_PLAYER into scene before "
@@ -251,17 +251,24 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
   FILE* file = fopen(file_name, "rb");
   if (!file)
     return false;
+  // The file is read once from start to end: the kernel may read further ahead.
+  posix_fadvise(fileno(file), 0, 0, POSIX_FADV_SEQUENTIAL);
   m_context = context;
   m_fast_scan = scan_fields_usable();
-  m_read_ahead.reset(new SceneReadAheadC(file));
+  m_file = file;
+  m_file_ended = false;
+  m_chunk.reset(new char[READ_CHUNK + COPY_BLOCK]);
+  m_jobs.reset(new SceneJobThreadC());
   m_buffer = nullptr;
   m_buffer_pos = m_buffer_end = 0;
   m_eof = false;
   m_last_line_ended_with_cr = false;
   read_group(std::string(), 0);
-  // The meshes still being finished are done before anyone sees them.
-  m_read_ahead->wait_for_jobs();
-  m_read_ahead.reset();
+  // What is still being finished is done before anyone sees it.
+  m_jobs.reset();
+  fclose(m_file);
+  m_file = nullptr;
+  m_chunk.reset();
   m_buffer = nullptr;
   m_context = nullptr;
   return true;
@@ -271,10 +278,17 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
 
 bool SceneTextReaderC::refill()
 {
-  if (!m_read_ahead)
-    return false;
   m_buffer_pos = 0;
-  m_buffer_end = m_read_ahead->next_chunk(m_buffer);
+  m_buffer_end = 0;
+  if (!m_file || m_file_ended)
+    return false;
+  // Large reads: on a virtual machine every system call is dear.
+  char* chunk = m_chunk.get();
+  m_buffer_end = fread(chunk, 1, READ_CHUNK, m_file);
+  // The room past the bytes read is read by the 16-byte scans.
+  memset(chunk + m_buffer_end, 0, COPY_BLOCK);
+  m_file_ended = m_buffer_end < READ_CHUNK;
+  m_buffer = chunk;
   return m_buffer_end > 0;
 }
 
@@ -384,24 +398,35 @@ const char* SceneTextReaderC::list_line()
   return m_line;
 }
 
-int SceneTextReaderC::fast_scan(const char* text, const char* kinds, std::initializer_list<void*> fields) const
+namespace {
+
+// The fast scan of a text with COPY_BLOCK bytes of room past its end, or SCAN_UNSURE when
+// it is not to be used.
+int scan_padded(bool fast, const char* text, const char* kinds, std::initializer_list<void*> fields)
 {
-  if (!m_fast_scan)
+  if (!fast)
     return SCAN_UNSURE;
-  // On the current line a leading "%*s" skips the keyword, whose end is known.
-  if (text == m_line && kinds[0] == 's') {
-    text += m_token_end;
-    ++kinds;
-  }
   void* out[16];
   size_t n = 0;
   for (void* field : fields) {
     if (n < 16)
       out[n++] = field;
   }
+  return scan_fields_padded(text, kinds, out);
+}
+
+} // namespace
+
+int SceneTextReaderC::fast_scan(const char* text, const char* kinds, std::initializer_list<void*> fields) const
+{
+  // On the current line a leading "%*s" skips the keyword, whose end is known.
+  if (text == m_line && kinds[0] == 's') {
+    text += m_token_end;
+    ++kinds;
+  }
   // Every text scanned is the line or a line in the read buffer: both have room past
   // their ends.
-  return scan_fields_padded(text, kinds, out);
+  return scan_padded(m_fast_scan, text, kinds, fields);
 }
 
 bool SceneTextReaderC::is(const char* keyword) const
@@ -706,8 +731,10 @@ void SceneTextReaderC::read_geometry(SceneItemC* head)
   block([&] {
     if (is("*NODE_NAME")) {
       // A second name starts the object again (once nothing works on its tracks).
-      wait_for_tracks();
-      delete object;
+      if (object) {
+        wait_for_tracks();
+        delete object;
+      }
       object = create_node(quoted_text());
       return true;
     }
@@ -759,8 +786,10 @@ void SceneTextReaderC::read_helper(const std::string& group_name, int depth, Sce
       const char* full_name = quoted_text();
       if (object == head)
         head = nullptr;
-      wait_for_tracks();
-      delete object;
+      if (object) {
+        wait_for_tracks();
+        delete object;
+      }
       object = create_node(full_name);
       // A helper named exactly like its group heads the group.
       if (depth > 0 && group_name == full_name)
@@ -978,7 +1007,7 @@ void SceneTextReaderC::finish_mesh(SceneMeshC* mesh)
   // nothing looks at before the read ends; the scan only adds meshes meanwhile. Their room
   // is taken here, where memory freed by earlier reads is at hand.
   mesh->reserve_normals();
-  m_read_ahead->post([](void* m) { static_cast<SceneMeshC*>(m)->finish(); }, mesh);
+  m_jobs->post([](void* m) { static_cast<SceneMeshC*>(m)->finish(); }, mesh);
 }
 
 void SceneTextReaderC::read_mesh_ref(SceneObjectC* object)
@@ -1125,11 +1154,16 @@ void SceneTextReaderC::read_camera_animation(SceneCameraC* camera)
     if (is("*NODE_NAME")) {
       target = target || strstr(quoted_text(), ".Target") != nullptr;
     } else if (is("*CONTROL_POS_TCB") || is("*CONTROL_POS_LINEAR") || is("*CONTROL_POS_TRACK")) {
-      Vector3TrackC* track = read_vector3_track(KEYS_POSITION);
+      // Prepared on the job thread; replacing a track deletes it, so that waits for the
+      // thread.
+      Vector3TrackC* track = read_vector3_track(KEYS_POSITION, false);
+      if (target ? camera->get_target_track() : camera->get_position_track())
+        wait_for_tracks();
       if (target)
         camera->set_target_track(track);
       else
         camera->set_position_track(track);
+      prepare_later(track);
     } else if (is("*CONTROL_FLOAT_TCB") || is("*CONTROL_FLOAT_LINEAR") || is("*CONTROL_FLOAT_SAMPLE")) {
       camera->set_roll_track(read_float_track());
     } else {
@@ -1184,6 +1218,9 @@ void SceneTextReaderC::read_light()
       light->finish_loading();
       light->set_light_gizmo(gizmo);
       light->name_gizmo();
+      // An animation read before the settings may still be on the job thread.
+      if (light->get_position_track())
+        wait_for_tracks();
       light->evaluate(0, 0);
     } else if (is("*TM_ANIMATION")) {
       read_light_animation(light);
@@ -1204,10 +1241,16 @@ void SceneTextReaderC::read_light_animation(SceneLightC* light)
       return true;
     }
     if (is("*CONTROL_POS_TCB") || is("*CONTROL_POS_LINEAR") || is("*CONTROL_POS_TRACK")) {
-      if (target)
+      if (target) {
         skip_block();
-      else
-        light->set_position_track(read_vector3_track(KEYS_POSITION));
+      } else {
+        // As a camera's tracks.
+        Vector3TrackC* track = read_vector3_track(KEYS_POSITION, false);
+        if (light->get_position_track())
+          wait_for_tracks();
+        light->set_position_track(track);
+        prepare_later(track);
+      }
       return true;
     }
     return false;
@@ -1217,7 +1260,7 @@ void SceneTextReaderC::read_light_animation(SceneLightC* light)
 template <class T>
 void SceneTextReaderC::prepare_later(T* track)
 {
-  m_read_ahead->post(
+  m_jobs->post(
       [](void* t) {
         T* prepared = static_cast<T*>(t);
         prepared->sort_keys();
@@ -1228,7 +1271,7 @@ void SceneTextReaderC::prepare_later(T* track)
 
 void SceneTextReaderC::wait_for_tracks()
 {
-  m_read_ahead->wait_for_jobs();
+  m_jobs->wait_for_jobs();
 }
 
 void SceneTextReaderC::read_object_animation(SceneObjectC* object)
@@ -1248,7 +1291,6 @@ void SceneTextReaderC::read_object_animation(SceneObjectC* object)
       if (object->get_rotation_track())
         wait_for_tracks();
       object->set_rotation_track(track);
-      prepare_later(track);
     } else if (is("*CONTROL_SCALE_TCB") || is("*CONTROL_SCALE_LINEAR") || is("*CONTROL_SCALE_TRACK")) {
       Vector3TrackC* scale = nullptr;
       RotationTrackC* scale_axis = nullptr;
@@ -1278,6 +1320,58 @@ void set_tcb(TrackKeyC& key, const float* f)
   key.ease_in = f[3];
   key.ease_out = f[4];
 }
+
+// A key line of a rotation track: `line` its whole text, `fields` where its keyword ends,
+// both with COPY_BLOCK bytes of room past their ends.
+void add_rotation_key(RotationTrackC* track, bool fast, const char* line, const char* fields)
+{
+  int time = 0;
+  float f[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int n = scan_padded(fast, fields, "dfffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]});
+  if (n == SCAN_UNSURE)
+    n = sscanf(line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+               &f[7], &f[8]);
+  RotationKeyC* key = track->add_key();
+  key->time = time;
+  key->axis = Vec3C(f[0], f[1], f[2]);
+  key->angle = f[3];
+  set_tcb(*key, f + 4);
+  if (n < 10)
+    track->set_interpolation(TRACK_LINEAR);
+}
+
+// The key lines of a rotation track, copied for the job thread, which reads their keys,
+// then sorts and prepares the track (quaternion work) while the scan goes on.
+struct RotationKeysJob {
+  struct Line {
+    size_t text;
+    size_t fields;
+  };
+  RotationTrackC* track = nullptr;
+  bool fast = false;
+  std::vector<char> text;
+  std::vector<Line> lines;
+
+  void keep(const char* line, const char* fields)
+  {
+    const size_t at = text.size();
+    text.insert(text.end(), line, line + strlen(line) + 1);
+    lines.push_back(Line{at, at + static_cast<size_t>(fields - line)});
+  }
+
+  static void run(void* argument)
+  {
+    RotationKeysJob* job = static_cast<RotationKeysJob*>(argument);
+    // Room past the last line for the 16-byte scans.
+    job->text.resize(job->text.size() + SceneTextReaderC::COPY_BLOCK, '\0');
+    const char* text = job->text.data();
+    for (const Line& line : job->lines)
+      add_rotation_key(job->track, job->fast, text + line.text, text + line.fields);
+    job->track->sort_keys();
+    job->track->prepare(true);
+    delete job;
+  }
+};
 
 } // namespace
 
@@ -1375,20 +1469,13 @@ RotationTrackC* SceneTextReaderC::read_rotation_track(bool prepare)
     return token_is(token, length, "*CONTROL_TCB_ROT_KEY") || token_is(token, length, "*CONTROL_ROT_KEY") ||
            token_is(token, length, "*CONTROL_ROT_SAMPLE");
   };
+  // Without `prepare` the keys are read on the job thread too.
+  RotationKeysJob* later = prepare ? nullptr : new RotationKeysJob();
   const auto add = [&](const char* line, const char* fields) {
-    int time = 0;
-    float f[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    int n = fast_scan(fields, "dfffffffff", {&time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7], &f[8]});
-    if (n == SCAN_UNSURE)
-      n = sscanf(line, "%*s %d %f %f %f %f %f %f %f %f %f", &time, &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
-                 &f[7], &f[8]);
-    RotationKeyC* key = track->add_key();
-    key->time = time;
-    key->axis = Vec3C(f[0], f[1], f[2]);
-    key->angle = f[3];
-    set_tcb(*key, f + 4);
-    if (n < 10)
-      track->set_interpolation(TRACK_LINEAR);
+    if (later)
+      later->keep(line, fields);
+    else
+      add_rotation_key(track, m_fast_scan, line, fields);
   };
   block_in_place(
       [&](const char* line, const char* token, size_t length) {
@@ -1403,7 +1490,11 @@ RotationTrackC* SceneTextReaderC::read_rotation_track(bool prepare)
         add(m_line, m_line + m_token_end);
         return true;
       });
-  if (prepare) {
+  if (later) {
+    later->track = track;
+    later->fast = m_fast_scan;
+    m_jobs->post(RotationKeysJob::run, later);
+  } else {
     track->sort_keys();
     track->prepare(true);
   }

@@ -28,9 +28,9 @@ class FloatTrackC;
 class ImportContextC;
 class ImportHandleC;
 class RotationTrackC;
-class SceneReadAheadC;
 class SceneCameraC;
 class SceneItemC;
+class SceneJobThreadC;
 class SceneLightC;
 class SceneMaterialC;
 class SceneMeshC;
@@ -49,6 +49,8 @@ public:
   static const int MAX_GRAPH_DEPTH = 1000;
   // Room past the end of the line and of the read buffer for copying lines in blocks.
   static const size_t COPY_BLOCK = 16;
+  // Bytes of the file read at a time.
+  static const size_t READ_CHUNK = 1024 * 1024;
 
   SceneTextReaderC();
   SceneTextReaderC(const SceneTextReaderC&) = delete;
@@ -142,14 +144,15 @@ private:
   SceneObjectC* create_node(const char* full_name);
 
   // Tracks.
-  // Each answers the track read, its keys sorted and prepared; with `prepare` false that
-  // is left to the caller (prepare_later).
+  // Each answers the track read, its keys sorted and prepared. With `prepare` false the
+  // rotation reader leaves reading its keys, sorting and preparing to the job thread, and
+  // the others leave sorting and preparing to the caller (prepare_later). Until the read
+  // ends (or wait_for_tracks), nothing may look at such a track or delete it.
   Vector3TrackC* read_vector3_track(Vector3Keys keys, bool prepare = true);
   FloatTrackC* read_float_track();
   RotationTrackC* read_rotation_track(bool prepare = true);
   void read_scale_track(Vector3TrackC*& scale, RotationTrackC*& scale_axis, bool prepare = true);
-  // Sorts and prepares the track on the reading thread while the scan goes on. Until the
-  // read ends (or wait_for_tracks), nothing may look at the track or delete it.
+  // Sorts and prepares the track on the job thread while the scan goes on.
   template <class T>
   void prepare_later(T* track);
   void wait_for_tracks();
@@ -170,9 +173,11 @@ private:
   // Numbers are scanned without sscanf where that gives sscanf's results (C number forms).
   bool m_fast_scan = false;
 
-  // The file, read ahead in chunks, and the scan over the current chunk (m_buffer, which
-  // has COPY_BLOCK readable bytes past its end).
-  std::unique_ptr<SceneReadAheadC> m_read_ahead;
+  // The file, read a chunk at a time, and the scan over the current chunk (m_buffer, which
+  // has COPY_BLOCK readable bytes past its end). A read shorter than a chunk is the last.
+  FILE* m_file = nullptr;
+  bool m_file_ended = false;
+  std::unique_ptr<char[]> m_chunk;
   char* m_buffer = nullptr;
   size_t m_buffer_pos = 0;
   size_t m_buffer_end = 0;
@@ -180,6 +185,9 @@ private:
   bool m_last_line_ended_with_cr = false;
   // The last read found the end of the file before any character.
   bool m_read_nothing = false;
+  // Meshes are finished, and node tracks read and prepared, on this thread while the scan
+  // goes on.
+  std::unique_ptr<SceneJobThreadC> m_jobs;
 
   char m_line[LINE_LENGTH + 1 + COPY_BLOCK];
   char m_token[TOKEN_LENGTH + 1];

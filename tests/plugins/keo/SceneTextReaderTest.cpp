@@ -648,9 +648,9 @@ TEST(SceneTextReader, ZeroTimingAndNodesWithoutNamesAreHarmless)
   EXPECT_EQ(scene.roots[1]->get_custom_attribute_count(), 1);
 }
 
-// Node tracks are prepared while the rest of the file is read: tracks replaced by later
-// blocks and nodes started again by a second name go only once that work is done, and the
-// tracks kept come out sorted and prepared.
+// Node, camera and light tracks are read and prepared while the rest of the file is read:
+// tracks replaced by later blocks and nodes started again by a second name go only once
+// that work is done, and the tracks kept come out sorted and prepared.
 TEST(SceneTextReader, ReplacedTracksAndRestartedNodesWhilePreparing)
 {
   // An animation block whose tracks hold `keys` keys out of time order, the last key
@@ -675,10 +675,32 @@ TEST(SceneTextReader, ReplacedTracksAndRestartedNodesWhilePreparing)
             animation(3000, 7) + animation(2000 + node, 5) + "}\n";
   }
   text += "*HELPEROBJECT {\n*NODE_NAME \"h\"\n" + animation(500, 3) + "*NODE_NAME \"h2\"\n" + animation(4, 1) + "}\n";
+  // A camera's position and target tracks, each replaced; a light animated before its
+  // settings (which evaluate it) and again after.
+  std::string target = animation(3000, 8);
+  target.insert(strlen("*TM_ANIMATION {\n"), "*NODE_NAME \"c.Target\"\n");
+  text += "*CAMERAOBJECT {\n*NODE_NAME \"c\"\n" + animation(3000, 9) + animation(1000, 6) + target + target +
+          "}\n";
+  text += "*LIGHTOBJECT {\n*NODE_NAME \"l\"\n" + animation(3000, 9) + "*LIGHT_SETTINGS {\n*LIGHT_COLOR 1 1 1\n}\n" +
+          animation(1000, 4) + "}\n";
   SceneTextReaderC reader;
   ASSERT_TRUE(read_text(reader, text));
   SceneDataC& scene = reader.get_scene();
-  ASSERT_EQ(scene.roots.size(), 5u);
+  ASSERT_EQ(scene.cameras.size(), 1u);
+  SceneCameraC* camera = scene.cameras[0];
+  ASSERT_NE(camera->get_position_track(), nullptr);
+  ASSERT_NE(camera->get_target_track(), nullptr);
+  EXPECT_EQ(camera->get_position_track()->get_key_count(), 1000);
+  expect_vec(camera->get_position_track()->evaluate(0), 6, 6, 6);
+  EXPECT_EQ(camera->get_target_track()->get_key_count(), 3000);
+  expect_vec(camera->get_target_track()->evaluate(0), 8, 8, 8);
+  ASSERT_EQ(scene.lights.size(), 1u);
+  SceneLightC* light = scene.lights[0];
+  expect_vec(light->position, 9, 9, 9);
+  ASSERT_NE(light->get_position_track(), nullptr);
+  EXPECT_EQ(light->get_position_track()->get_key_count(), 1000);
+  expect_vec(light->get_position_track()->evaluate(0), 4, 4, 4);
+  ASSERT_EQ(scene.roots.size(), 6u); // the five objects, then the camera
   for (int node = 0; node < 5; ++node) {
     SCOPED_TRACE(node);
     SceneObjectC* item = object(scene.roots[static_cast<size_t>(node)]);

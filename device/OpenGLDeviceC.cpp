@@ -386,6 +386,10 @@ bool OpenGLDeviceC::flip()
     return m_render_target->flush();
   if (!m_window)
     return false;
+  // A window's swap sends the frame's drawing on to be done; an offscreen surface's swap
+  // does nothing, and a software driver would then gather frame after frame (memory
+  // without bound, then one very long frame). The flush sends it on either way.
+  glFlush();
   SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
   return true;
 }

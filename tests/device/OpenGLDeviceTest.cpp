@@ -4,6 +4,8 @@
 #include "OpenGLDrawC.h"
 #include "WindowMessages.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -367,4 +369,80 @@ TEST(OpenGLDevice, OwnChildWindowHandlesClosing)
   drain_quit_requests(window);
   push_event(close_window(window));
   EXPECT_EQ(drain_quit_requests(window), 1);
+}
+
+namespace {
+
+// The process's resident memory in kB.
+long resident_kb()
+{
+  FILE* status = fopen("/proc/self/status", "r");
+  if (!status)
+    return -1;
+  char line[256];
+  long kb = -1;
+  while (fgets(line, sizeof(line), status)) {
+    if (std::strncmp(line, "VmRSS:", 6) == 0)
+      kb = std::strtol(line + 6, nullptr, 10);
+  }
+  fclose(status);
+  return kb;
+}
+
+} // namespace
+
+// On an offscreen surface (as here) swapping does nothing; the flip still has to send each
+// frame's drawing on, or the driver gathers frame after frame: memory grows with every
+// frame and some later frame takes very long.
+TEST(OpenGLDevice, FlippedFramesDoNotPileUp)
+{
+  OpenGLDeviceC* device = make_device(640, 480);
+  ASSERT_NE(device, nullptr);
+  device->activate();
+  ViewportInterfaceC* viewport = device->get_viewport();
+  // Many small triangles a frame, then a yellow one in a corner.
+  const auto frame = [&](int n) {
+    device->clear(15, RgbaC(0, 0, 0, 1), 1.0f, 0);
+    viewport->set_ortho(viewport->get_layout_box(), 0, 640, 480, 0, -1, 1);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBegin(GL_TRIANGLES);
+    glColor3f(1, 0, 0);
+    for (int t = 0; t < 4000; ++t) {
+      const float x = static_cast<float>(10 + (t * 37 + n) % 600);
+      const float y = static_cast<float>(10 + (t * 53) % 440);
+      glVertex2f(x, y);
+      glVertex2f(x + 6, y);
+      glVertex2f(x, y + 6);
+    }
+    glColor3f(1, 1, 0);
+    glVertex2f(0, 480);
+    glVertex2f(40, 480);
+    glVertex2f(0, 440);
+    glEnd();
+  };
+  for (int n = 0; n < 50; ++n) {
+    frame(n);
+    EXPECT_TRUE(device->flip());
+  }
+  const long before = resident_kb();
+  for (int n = 50; n < 350; ++n) {
+    frame(n);
+    EXPECT_TRUE(device->flip());
+  }
+  const long growth = resident_kb() - before;
+  ASSERT_GT(before, 0);
+#ifndef __SANITIZE_ADDRESS__
+  // (The address sanitizer holds freed memory back for a while: no bound to check there.)
+  EXPECT_LT(growth, 32 * 1024) << "kB more after 300 frames";
+#else
+  (void)growth;
+#endif
+  // The frames are drawn.
+  frame(350);
+  EXPECT_PIXEL(3, 476, 255, 255, 0);
+  device->release();
 }

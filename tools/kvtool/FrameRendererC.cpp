@@ -82,6 +82,10 @@ void FrameRendererC::draw(int t, std::vector<uint8_t>* rgba, bool bgra)
       glReadBuffer(GL_BACK);
       glReadPixels(0, 0, m_width, m_height, bgra ? GL_BGRA : GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
     };
+  } else {
+    // Nothing reads the frame back: it is finished here all the same, as a read-back
+    // finishes it, so that drawing alone is measured like the outputs that read back.
+    read_back = [] { glFinish(); };
   }
   present_composition_frame(m_device, composition, t, m_player->get_device_set(), m_time_base.get(), read_back);
 }

@@ -429,20 +429,22 @@ TEST(OpenGLDevice, FlippedFramesDoNotPileUp)
     EXPECT_TRUE(device->flip());
   }
   const long before = resident_kb();
-  for (int n = 50; n < 350; ++n) {
+  for (int n = 50; n < 600; ++n) {
     frame(n);
     EXPECT_TRUE(device->flip());
   }
   const long growth = resident_kb() - before;
   ASSERT_GT(before, 0);
 #ifndef __SANITIZE_ADDRESS__
-  // (The address sanitizer holds freed memory back for a while: no bound to check there.)
-  EXPECT_LT(growth, 32 * 1024) << "kB more after 300 frames";
+  // Frames in flight take some memory (up to about 50 MB on a busy machine); gathered
+  // frames took 0.37 MB each, 200 MB here. (The address sanitizer holds freed memory back
+  // for a while: no bound to check there.)
+  EXPECT_LT(growth, 96 * 1024) << "kB more after 550 frames";
 #else
   (void)growth;
 #endif
   // The frames are drawn.
-  frame(350);
+  frame(600);
   EXPECT_PIXEL(3, 476, 255, 255, 0);
   device->release();
 }

@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "ToolCommands.h"
 #include "ToolSessionC.h"
+#include "VideoEncoderC.h"
 #include "XImageEffectC.h"
 
 #include <gtest/gtest.h>
@@ -545,4 +546,32 @@ TEST(KvtoolCommand, FullDiskOrReadOnlyFolderLeavesNothingHalfWritten)
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("locked")));
+}
+
+// The frames reach ffmpeg as planar 4:2:0 converted here: studio-range BT.601 values, rows
+// from the top, chroma the mean of each 2 x 2 block (odd sides repeat their last row or
+// column).
+TEST(KvtoolCommand, FramesAreConvertedToPlanarYuvTopRowFirst)
+{
+  // 3 x 3 BGRA, bottom row first: bottom row white, middle row red, top row blue.
+  const uint8_t white[4] = {255, 255, 255, 255}, red[4] = {0, 0, 255, 255}, blue[4] = {255, 0, 0, 255};
+  std::vector<uint8_t> picture;
+  for (const uint8_t* colour : {white, red, blue})
+    for (int x = 0; x < 3; ++x)
+      picture.insert(picture.end(), colour, colour + 4);
+  std::vector<uint8_t> planes;
+  VideoEncoderC::to_yuv420p(picture.data(), 3, 3, planes);
+  ASSERT_EQ(planes.size(), 9u + 2 * 4u);
+  // Y, top row first: blue 41, red 82, white 235.
+  const std::vector<uint8_t> luma(planes.begin(), planes.begin() + 9);
+  EXPECT_EQ(luma, (std::vector<uint8_t>{41, 41, 41, 82, 82, 82, 235, 235, 235}));
+  // U and V: the top chroma row mixes blue and red; the bottom one is white alone.
+  const uint8_t* u = planes.data() + 9;
+  const uint8_t* v = u + 4;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(u[i], 165) << i;
+    EXPECT_EQ(v[i], 175) << i;
+    EXPECT_EQ(u[2 + i], 128) << i;
+    EXPECT_EQ(v[2 + i], 128) << i;
+  }
 }

@@ -160,8 +160,8 @@ int command_render(int argc, char** argv)
         std::fprintf(stderr, "kvtool: warning: music file %s not found; the video has no sound\n", beside.c_str());
     }
     const bool webm = extension == ".webm";
-    // Raw frames on ffmpeg's standard input, in the framebuffer's own BGRA order.
-    std::vector<std::string> arguments = {"-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+    // Raw frames on ffmpeg's standard input, already in the encoders' planar YUV 4:2:0.
+    std::vector<std::string> arguments = {"-loglevel", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s",
                                           std::to_string(width) + "x" + std::to_string(height), "-r",
                                           std::to_string(fps), "-i", "-"};
     if (!music.empty()) {
@@ -196,7 +196,7 @@ int command_render(int argc, char** argv)
     const int t = from + static_cast<int>(std::floor(i * ticks_per_frame));
     renderer.draw(t, null_output ? nullptr : &pixels, video);
     if (video) {
-      if (!encoder.write_frame(pixels.data(), static_cast<size_t>(width) * 4, height, error))
+      if (!encoder.write_frame(pixels.data(), width, height, error))
         return fail(error);
     } else if (!null_output) {
       char name[32];

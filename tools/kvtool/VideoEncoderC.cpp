@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,24 +68,56 @@ bool VideoEncoderC::start(const std::vector<std::string>& arguments, const std::
     return false;
   }
   m_input = pipe_ends[1];
-  // A frame is about a megabyte: a larger pipe means fewer switches between the two
+  // A frame is about half a megabyte: a larger pipe means fewer switches between the two
   // processes (the system's default size stays when it refuses).
   fcntl(m_input, F_SETPIPE_SZ, 1 << 20);
   return true;
 }
 
-bool VideoEncoderC::write_frame(const uint8_t* bottom_up, size_t row_bytes, int rows, std::string& error)
+void VideoEncoderC::to_yuv420p(const uint8_t* bottom_up_bgra, int width, int height, std::vector<uint8_t>& planes)
 {
-  // The rows go out in reverse order straight from the picture: no flipped copy.
-  std::vector<iovec> pieces(static_cast<size_t>(rows));
-  for (int i = 0; i < rows; ++i) {
-    pieces[static_cast<size_t>(i)].iov_base = const_cast<uint8_t*>(bottom_up + row_bytes * static_cast<size_t>(rows - 1 - i));
-    pieces[static_cast<size_t>(i)].iov_len = row_bytes;
+  const size_t w = static_cast<size_t>(std::max(width, 0));
+  const size_t h = static_cast<size_t>(std::max(height, 0));
+  const size_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  planes.resize(w * h + 2 * cw * ch);
+  if (w == 0 || h == 0)
+    return;
+  uint8_t* y_plane = planes.data();
+  uint8_t* u_plane = y_plane + w * h;
+  uint8_t* v_plane = u_plane + cw * ch;
+  // Row y from the top.
+  const auto row = [&](size_t y) { return bottom_up_bgra + (h - 1 - y) * w * 4; };
+  for (size_t y = 0; y < h; ++y) {
+    const uint8_t* p = row(y);
+    uint8_t* out = y_plane + y * w;
+    for (size_t x = 0; x < w; ++x, p += 4)
+      out[x] = static_cast<uint8_t>(((66 * p[2] + 129 * p[1] + 25 * p[0] + 128) >> 8) + 16);
   }
+  for (size_t cy = 0; cy < ch; ++cy) {
+    const uint8_t* a = row(2 * cy);
+    const uint8_t* b = row(std::min(2 * cy + 1, h - 1));
+    uint8_t* u_out = u_plane + cy * cw;
+    uint8_t* v_out = v_plane + cy * cw;
+    for (size_t cx = 0; cx < cw; ++cx) {
+      const size_t x0 = 2 * cx * 4, x1 = std::min(2 * cx + 1, w - 1) * 4;
+      const int blue = (a[x0] + a[x1] + b[x0] + b[x1] + 2) >> 2;
+      const int green = (a[x0 + 1] + a[x1 + 1] + b[x0 + 1] + b[x1 + 1] + 2) >> 2;
+      const int red = (a[x0 + 2] + a[x1 + 2] + b[x0 + 2] + b[x1 + 2] + 2) >> 2;
+      // The sums are kept non-negative (+ 128 * 256) so that the shifts divide.
+      u_out[cx] = static_cast<uint8_t>((-38 * red - 74 * green + 112 * blue + 128 + 128 * 256) >> 8);
+      v_out[cx] = static_cast<uint8_t>((112 * red - 94 * green - 18 * blue + 128 + 128 * 256) >> 8);
+    }
+  }
+}
+
+bool VideoEncoderC::write_frame(const uint8_t* bottom_up_bgra, int width, int height, std::string& error)
+{
+  // A planar 4:2:0 frame is 1.5 bytes a pixel against 4: less to copy through the pipe,
+  // and ffmpeg has no conversion left to do.
+  to_yuv420p(bottom_up_bgra, width, height, m_planes);
   size_t next = 0;
-  while (next < pieces.size()) {
-    const int count = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
-    const ssize_t written = writev(m_input, &pieces[next], count);
+  while (next < m_planes.size()) {
+    const ssize_t written = write(m_input, m_planes.data() + next, m_planes.size() - next);
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0) {
@@ -97,14 +127,7 @@ bool VideoEncoderC::write_frame(const uint8_t* bottom_up, size_t row_bytes, int 
       error = "ffmpeg stopped taking frames" + (reason.empty() ? std::string() : " (" + reason + ")");
       return false;
     }
-    // Skip what went out, part of a row included.
-    size_t done = static_cast<size_t>(written);
-    while (done > 0 && done >= pieces[next].iov_len)
-      done -= pieces[next++].iov_len;
-    if (done > 0) {
-      pieces[next].iov_base = static_cast<uint8_t*>(pieces[next].iov_base) + done;
-      pieces[next].iov_len -= done;
-    }
+    next += static_cast<size_t>(written);
   }
   return true;
 }

@@ -25,10 +25,14 @@ public:
   // extension).
   bool start(const std::vector<std::string>& arguments, const std::string& format, const std::string& output,
              std::string& error);
-  // Hands one frame to ffmpeg, `rows` rows of `row_bytes` each, stored from the bottom
-  // row up (as OpenGL reads them back); ffmpeg receives them from the top down. False
-  // when ffmpeg stopped taking input.
-  bool write_frame(const uint8_t* bottom_up, size_t row_bytes, int rows, std::string& error);
+  // Hands one frame to ffmpeg: `width` x `height` BGRA pixels stored from the bottom row
+  // up (as OpenGL reads them back), sent as planar YUV 4:2:0 from the top down (ffmpeg's
+  // input "-pix_fmt yuv420p"). False when ffmpeg stopped taking input.
+  bool write_frame(const uint8_t* bottom_up_bgra, int width, int height, std::string& error);
+  // The conversion write_frame makes: BT.601 studio range (as ffmpeg converts RGB by
+  // default), each chroma sample the mean of its 2 x 2 pixels (the last row or column
+  // repeated when a side is odd); planes Y, U, V, top row first.
+  static void to_yuv420p(const uint8_t* bottom_up_bgra, int width, int height, std::vector<uint8_t>& planes);
   // Ends the input, waits for ffmpeg and puts the video in place.
   bool finish(std::string& error);
 
@@ -39,6 +43,7 @@ private:
 
   pid_t m_pid;
   int m_input;
+  std::vector<uint8_t> m_planes;
   std::string m_output;
   std::string m_temporary;
 };

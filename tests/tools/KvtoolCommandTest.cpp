@@ -575,3 +575,45 @@ TEST(KvtoolCommand, FramesAreConvertedToPlanarYuvTopRowFirst)
     EXPECT_EQ(v[2 + i], 128) << i;
   }
 }
+
+// Pictures of every size from 1 x 1 to 13 x 9 in pseudo-random colours: each value is the
+// formula's, whichever path of the conversion computed it.
+TEST(KvtoolCommand, YuvConversionMatchesItsFormulaAtEverySize)
+{
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(seed >> 24);
+  };
+  for (int w = 1; w <= 13; ++w) {
+    for (int h = 1; h <= 9; ++h) {
+      SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+      std::vector<uint8_t> picture(static_cast<size_t>(w * h * 4));
+      for (uint8_t& byte : picture)
+        byte = next();
+      std::vector<uint8_t> planes;
+      VideoEncoderC::to_yuv420p(picture.data(), w, h, planes);
+      const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+      ASSERT_EQ(planes.size(), static_cast<size_t>(w * h + 2 * cw * ch));
+      // Pixel (x, y) from the top.
+      const auto at = [&](int x, int y, int c) { return static_cast<int>(picture[static_cast<size_t>(((h - 1 - y) * w + x) * 4 + c)]); };
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          ASSERT_EQ(planes[static_cast<size_t>(y * w + x)],
+                    ((66 * at(x, y, 2) + 129 * at(x, y, 1) + 25 * at(x, y, 0) + 128) >> 8) + 16)
+              << x << ", " << y;
+      for (int cy = 0; cy < ch; ++cy) {
+        for (int cx = 0; cx < cw; ++cx) {
+          const int x0 = 2 * cx, x1 = std::min(2 * cx + 1, w - 1), y0 = 2 * cy, y1 = std::min(2 * cy + 1, h - 1);
+          int mean[3];
+          for (int c = 0; c < 3; ++c)
+            mean[c] = (at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4;
+          const int u = (-38 * mean[2] - 74 * mean[1] + 112 * mean[0] + 128 + 32768) / 256;
+          const int v = (112 * mean[2] - 94 * mean[1] - 18 * mean[0] + 128 + 32768) / 256;
+          ASSERT_EQ(planes[static_cast<size_t>(w * h + cy * cw + cx)], u) << cx << ", " << cy;
+          ASSERT_EQ(planes[static_cast<size_t>(w * h + cw * ch + cy * cw + cx)], v) << cx << ", " << cy;
+        }
+      }
+    }
+  }
+}

@@ -9,6 +9,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 extern char** environ;
 
@@ -74,6 +77,37 @@ bool VideoEncoderC::start(const std::vector<std::string>& arguments, const std::
   return true;
 }
 
+namespace {
+
+inline uint8_t luma(const uint8_t* bgra)
+{
+  return static_cast<uint8_t>(((66 * bgra[2] + 129 * bgra[1] + 25 * bgra[0] + 128) >> 8) + 16);
+}
+
+// U and V of the 2 x 2 block whose pixels are a[x0], a[x1], b[x0], b[x1] (byte offsets).
+inline void chroma(const uint8_t* a, const uint8_t* b, size_t x0, size_t x1, uint8_t& u, uint8_t& v)
+{
+  const int blue = (a[x0] + a[x1] + b[x0] + b[x1] + 2) >> 2;
+  const int green = (a[x0 + 1] + a[x1 + 1] + b[x0 + 1] + b[x1 + 1] + 2) >> 2;
+  const int red = (a[x0 + 2] + a[x1 + 2] + b[x0 + 2] + b[x1 + 2] + 2) >> 2;
+  // The sums are kept non-negative (+ 128 * 256) so that the shifts divide.
+  u = static_cast<uint8_t>((-38 * red - 74 * green + 112 * blue + 128 + 128 * 256) >> 8);
+  v = static_cast<uint8_t>((112 * red - 94 * green - 18 * blue + 128 + 128 * 256) >> 8);
+}
+
+#ifdef __SSE2__
+// Adds the two 32-bit halves of each 64-bit lane and answers the four sums of `low` (lanes
+// 0, 1) and `high` (lanes 2, 3) in order.
+inline __m128i pair_sums(__m128i low, __m128i high)
+{
+  const __m128i l = _mm_add_epi32(low, _mm_srli_epi64(low, 32));
+  const __m128i h = _mm_add_epi32(high, _mm_srli_epi64(high, 32));
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(l), _mm_castsi128_ps(h), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+#endif
+
+} // namespace
+
 void VideoEncoderC::to_yuv420p(const uint8_t* bottom_up_bgra, int width, int height, std::vector<uint8_t>& planes)
 {
   const size_t w = static_cast<size_t>(std::max(width, 0));
@@ -87,26 +121,64 @@ void VideoEncoderC::to_yuv420p(const uint8_t* bottom_up_bgra, int width, int hei
   uint8_t* v_plane = u_plane + cw * ch;
   // Row y from the top.
   const auto row = [&](size_t y) { return bottom_up_bgra + (h - 1 - y) * w * 4; };
+#ifdef __SSE2__
+  // The same integer arithmetic, four values at a time (every intermediate fits its lane).
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i y_weights = _mm_setr_epi16(25, 129, 66, 0, 25, 129, 66, 0);
+  const __m128i u_weights = _mm_setr_epi16(112, -74, -38, 0, 112, -74, -38, 0);
+  const __m128i v_weights = _mm_setr_epi16(-18, -94, 112, 0, -18, -94, 112, 0);
+  const __m128i y_round = _mm_set1_epi32(128 + 16 * 256);
+  const __m128i uv_round = _mm_set1_epi32(128 + 128 * 256);
+  const __m128i two = _mm_set1_epi16(2);
+#endif
   for (size_t y = 0; y < h; ++y) {
     const uint8_t* p = row(y);
     uint8_t* out = y_plane + y * w;
-    for (size_t x = 0; x < w; ++x, p += 4)
-      out[x] = static_cast<uint8_t>(((66 * p[2] + 129 * p[1] + 25 * p[0] + 128) >> 8) + 16);
+    size_t x = 0;
+#ifdef __SSE2__
+    for (; x + 4 <= w; x += 4) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x * 4));
+      const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(pixels, zero), y_weights);
+      const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(pixels, zero), y_weights);
+      const __m128i values = _mm_srli_epi32(_mm_add_epi32(pair_sums(low, high), y_round), 8);
+      const __m128i words = _mm_packs_epi32(values, values);
+      const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+      memcpy(out + x, &bytes, 4);
+    }
+#endif
+    for (; x < w; ++x)
+      out[x] = luma(p + x * 4);
   }
   for (size_t cy = 0; cy < ch; ++cy) {
     const uint8_t* a = row(2 * cy);
     const uint8_t* b = row(std::min(2 * cy + 1, h - 1));
     uint8_t* u_out = u_plane + cy * cw;
     uint8_t* v_out = v_plane + cy * cw;
-    for (size_t cx = 0; cx < cw; ++cx) {
-      const size_t x0 = 2 * cx * 4, x1 = std::min(2 * cx + 1, w - 1) * 4;
-      const int blue = (a[x0] + a[x1] + b[x0] + b[x1] + 2) >> 2;
-      const int green = (a[x0 + 1] + a[x1 + 1] + b[x0 + 1] + b[x1 + 1] + 2) >> 2;
-      const int red = (a[x0 + 2] + a[x1 + 2] + b[x0 + 2] + b[x1 + 2] + 2) >> 2;
-      // The sums are kept non-negative (+ 128 * 256) so that the shifts divide.
-      u_out[cx] = static_cast<uint8_t>((-38 * red - 74 * green + 112 * blue + 128 + 128 * 256) >> 8);
-      v_out[cx] = static_cast<uint8_t>((112 * red - 94 * green - 18 * blue + 128 + 128 * 256) >> 8);
+    size_t cx = 0;
+#ifdef __SSE2__
+    // Two blocks (four pixels of each row) at a time.
+    for (; 2 * cx + 4 <= w; cx += 2) {
+      const __m128i ra = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + cx * 8));
+      const __m128i rb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + cx * 8));
+      const __m128i first = _mm_add_epi16(_mm_unpacklo_epi8(ra, zero), _mm_unpacklo_epi8(rb, zero));
+      const __m128i second = _mm_add_epi16(_mm_unpackhi_epi8(ra, zero), _mm_unpackhi_epi8(rb, zero));
+      // Each block's four pixels summed, then their means: B G R A of block 0, of block 1.
+      const __m128i sums = _mm_unpacklo_epi64(_mm_add_epi16(first, _mm_srli_si128(first, 8)),
+                                              _mm_add_epi16(second, _mm_srli_si128(second, 8)));
+      const __m128i means = _mm_srli_epi16(_mm_add_epi16(sums, two), 2);
+      const __m128i u_madd = _mm_madd_epi16(means, u_weights);
+      const __m128i v_madd = _mm_madd_epi16(means, v_weights);
+      // Lanes 0 and 2 of each hold a block's weighted sum.
+      const __m128i u_values = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(u_madd, _mm_srli_epi64(u_madd, 32)), uv_round), 8);
+      const __m128i v_values = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(v_madd, _mm_srli_epi64(v_madd, 32)), uv_round), 8);
+      u_out[cx] = static_cast<uint8_t>(_mm_cvtsi128_si32(u_values));
+      u_out[cx + 1] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(u_values, 8)));
+      v_out[cx] = static_cast<uint8_t>(_mm_cvtsi128_si32(v_values));
+      v_out[cx + 1] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(v_values, 8)));
     }
+#endif
+    for (; cx < cw; ++cx)
+      chroma(a, b, 2 * cx * 4, std::min(2 * cx + 1, w - 1) * 4, u_out[cx], v_out[cx]);
   }
 }
 

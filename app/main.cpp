@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -42,6 +43,26 @@ void close_loading_window(void* loading_window)
   static_cast<DialogWindowC*>(loading_window)->destroy();
 }
 
+// Says why no window can be seen, when that is the reason the setup dialog failed.
+void explain_missing_display()
+{
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  if (!invisible)
+    return;
+  std::string text;
+  if (asked && *asked)
+    text = std::string("no window can be shown with SDL_VIDEODRIVER=") + asked;
+  else if (const char* display = std::getenv("DISPLAY"))
+    text = std::string("the display \"") + display + "\" could not be opened";
+  else if (!std::getenv("WAYLAND_DISPLAY"))
+    text = "no display: DISPLAY is not set (start the player in a desktop session, or under xvfb-run)";
+  else
+    text = "the Wayland display could not be opened";
+  debug_output((text + "\n").c_str());
+}
+
 int run_launcher()
 {
   PlayerSettingsC settings;
@@ -59,12 +80,14 @@ int run_launcher()
     DialogWindowC setup_window;
     // Without a window there is no choice to make: that is a failure, not an Exit.
     if (!setup_window.create(&setup_dialog, picture, picture_size)) {
+      explain_missing_display();
       debug_output("setup dialog failed\n");
       return -1;
     }
     const int choice = setup_window.run_modal();
     // A dialog that no one can see gives no choice either.
     if (choice == -1) {
+      explain_missing_display();
       debug_output("setup dialog failed\n");
       return -1;
     }

@@ -43,14 +43,19 @@ void close_loading_window(void* loading_window)
   static_cast<DialogWindowC*>(loading_window)->destroy();
 }
 
+// Whether SDL's video runs on a driver whose windows no one sees (or on none).
+bool video_is_invisible()
+{
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
 // Says why no window can be seen, when that is the reason the setup dialog failed.
 void explain_missing_display()
 {
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool invisible = !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-  if (!invisible)
+  if (!video_is_invisible())
     return;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
   std::string text;
   if (asked && *asked)
     text = std::string("no window can be shown with SDL_VIDEODRIVER=") + asked;
@@ -163,8 +168,7 @@ void start_video()
   if (std::getenv("SDL_VIDEODRIVER") || !std::getenv("DISPLAY"))
     return;
   for (int attempt = 0; attempt < 5; ++attempt) {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)
+    if (!video_is_invisible())
       return;
     debug_output("the display did not open, trying again\n");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -29,15 +29,8 @@ log=$(mktemp)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 unset SDL_VIDEODRIVER
 
-find_window() { # name pattern, tries of 0.1 s
-  for _ in $(seq "$2"); do
-    local wid
-    wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
-    if [ -n "$wid" ]; then echo "$wid"; return 0; fi
-    sleep 0.1
-  done
-  return 1
-}
+# find_window, shared with the end-to-end tests.
+. "$repo/tests/x_display.sh"
 
 fail() { echo "screenshots: $*" >&2; cat "$log" >&2; exit 1; }
 

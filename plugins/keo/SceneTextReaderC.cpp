@@ -257,9 +257,8 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
   m_fast_scan = scan_fields_usable();
   m_file = file;
   m_file_ended = false;
-  m_chunk.reset(new char[READ_CHUNK + COPY_BLOCK]);
+  m_buffer.reset(new char[READ_CHUNK + COPY_BLOCK]);
   m_jobs.reset(new SceneJobThreadC());
-  m_buffer = nullptr;
   m_buffer_pos = m_buffer_end = 0;
   m_eof = false;
   m_last_line_ended_with_cr = false;
@@ -268,8 +267,7 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
   m_jobs.reset();
   fclose(m_file);
   m_file = nullptr;
-  m_chunk.reset();
-  m_buffer = nullptr;
+  m_buffer.reset();
   m_context = nullptr;
   return true;
 }
@@ -283,12 +281,10 @@ bool SceneTextReaderC::refill()
   if (!m_file || m_file_ended)
     return false;
   // Large reads: on a virtual machine every system call is dear.
-  char* chunk = m_chunk.get();
-  m_buffer_end = fread(chunk, 1, READ_CHUNK, m_file);
+  m_buffer_end = fread(m_buffer.get(), 1, READ_CHUNK, m_file);
   // The room past the bytes read is read by the 16-byte scans.
-  memset(chunk + m_buffer_end, 0, COPY_BLOCK);
+  memset(m_buffer.get() + m_buffer_end, 0, COPY_BLOCK);
   m_file_ended = m_buffer_end < READ_CHUNK;
-  m_buffer = chunk;
   return m_buffer_end > 0;
 }
 
@@ -315,7 +311,7 @@ void SceneTextReaderC::next_line()
       m_eof = true;
       break;
     }
-    const char* start = m_buffer + m_buffer_pos;
+    const char* start = m_buffer.get() + m_buffer_pos;
     size_t length = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH - n));
     const char* line_feed = static_cast<const char*>(memchr(start, '\n', length));
     if (line_feed)
@@ -365,7 +361,7 @@ char* SceneTextReaderC::line_in_place()
   // than LINE_LENGTH reads as next_line would read it.
   if (m_last_line_ended_with_cr || m_buffer_pos >= m_buffer_end)
     return nullptr;
-  char* start = m_buffer + m_buffer_pos;
+  char* start = m_buffer.get() + m_buffer_pos;
   const size_t window = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH));
   char* line_feed = find_line_end(start, start + window);
   if (line_feed == start + window || *line_feed != '\n')
@@ -379,7 +375,7 @@ void SceneTextReaderC::take_line_in_place()
   // The line feed becomes the end of the text.
   char* line_feed = m_line_feed_in_place;
   *line_feed = '\0';
-  m_buffer_pos = static_cast<size_t>(line_feed + 1 - m_buffer);
+  m_buffer_pos = static_cast<size_t>(line_feed + 1 - m_buffer.get());
   m_read_nothing = false;
   // What reading the next line depends on is as next_line leaves it; the keyword of a line
   // read in place is never asked for.
@@ -478,10 +474,10 @@ void SceneTextReaderC::skip_block()
     // Whole lines without braces or carriage returns neither open nor close a block (nor
     // would next_line read them otherwise): they are passed over at once.
     if (!m_last_line_ended_with_cr && m_buffer_pos < m_buffer_end) {
-      char* start = m_buffer + m_buffer_pos;
-      const char* stop = find_brace_or_cr(start, m_buffer + m_buffer_end);
+      char* start = m_buffer.get() + m_buffer_pos;
+      const char* stop = find_brace_or_cr(start, m_buffer.get() + m_buffer_end);
       if (const void* line_feed = memrchr(start, '\n', static_cast<size_t>(stop - start))) {
-        m_buffer_pos = static_cast<size_t>(static_cast<const char*>(line_feed) + 1 - m_buffer);
+        m_buffer_pos = static_cast<size_t>(static_cast<const char*>(line_feed) + 1 - m_buffer.get());
         m_read_nothing = false;
         m_line[0] = '\0';
         m_token[0] = '\0';

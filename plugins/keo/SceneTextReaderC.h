@@ -177,8 +177,7 @@ private:
   // has COPY_BLOCK readable bytes past its end). A read shorter than a chunk is the last.
   FILE* m_file = nullptr;
   bool m_file_ended = false;
-  std::unique_ptr<char[]> m_chunk;
-  char* m_buffer = nullptr;
+  std::unique_ptr<char[]> m_buffer;
   size_t m_buffer_pos = 0;
   size_t m_buffer_end = 0;
   bool m_eof = false;

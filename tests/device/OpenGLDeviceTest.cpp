@@ -2,10 +2,9 @@
 
 #include "CaptureStderr.h"
 #include "OpenGLDrawC.h"
+#include "ProcessMemory.h"
 #include "WindowMessages.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -371,26 +370,6 @@ TEST(OpenGLDevice, OwnChildWindowHandlesClosing)
   EXPECT_EQ(drain_quit_requests(window), 1);
 }
 
-namespace {
-
-// The process's resident memory in kB.
-long resident_kb()
-{
-  FILE* status = fopen("/proc/self/status", "r");
-  if (!status)
-    return -1;
-  char line[256];
-  long kb = -1;
-  while (fgets(line, sizeof(line), status)) {
-    if (std::strncmp(line, "VmRSS:", 6) == 0)
-      kb = std::strtol(line + 6, nullptr, 10);
-  }
-  fclose(status);
-  return kb;
-}
-
-} // namespace
-
 // On an offscreen surface (as here) swapping does nothing; the flip still has to send each
 // frame's drawing on, or the driver gathers frame after frame: memory grows with every
 // frame and some later frame takes very long.
@@ -428,12 +407,12 @@ TEST(OpenGLDevice, FlippedFramesDoNotPileUp)
     frame(n);
     EXPECT_TRUE(device->flip());
   }
-  const long before = resident_kb();
+  const long long before = process_status_kb("VmRSS");
   for (int n = 50; n < 600; ++n) {
     frame(n);
     EXPECT_TRUE(device->flip());
   }
-  const long growth = resident_kb() - before;
+  const long long growth = process_status_kb("VmRSS") - before;
   ASSERT_GT(before, 0);
 #ifndef __SANITIZE_ADDRESS__
   // Frames in flight take some memory (up to about 50 MB on a busy machine); gathered

@@ -96,13 +96,17 @@ inline void chroma(const uint8_t* a, const uint8_t* b, size_t x0, size_t x1, uin
 }
 
 #ifdef __SSE2__
-// Adds the two 32-bit halves of each 64-bit lane and answers the four sums of `low` (lanes
-// 0, 1) and `high` (lanes 2, 3) in order.
+// Each 64-bit lane's two 32-bit halves added, the sums in lanes 0 and 2.
+inline __m128i halves_added(__m128i v)
+{
+  return _mm_add_epi32(v, _mm_srli_epi64(v, 32));
+}
+
+// The four sums of halves_added: `low`'s two (lanes 0, 1), then `high`'s (lanes 2, 3).
 inline __m128i pair_sums(__m128i low, __m128i high)
 {
-  const __m128i l = _mm_add_epi32(low, _mm_srli_epi64(low, 32));
-  const __m128i h = _mm_add_epi32(high, _mm_srli_epi64(high, 32));
-  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(l), _mm_castsi128_ps(h), _MM_SHUFFLE(2, 0, 2, 0)));
+  return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(halves_added(low)), _mm_castsi128_ps(halves_added(high)),
+                                         _MM_SHUFFLE(2, 0, 2, 0)));
 }
 #endif
 
@@ -169,8 +173,8 @@ void VideoEncoderC::to_yuv420p(const uint8_t* bottom_up_bgra, int width, int hei
       const __m128i u_madd = _mm_madd_epi16(means, u_weights);
       const __m128i v_madd = _mm_madd_epi16(means, v_weights);
       // Lanes 0 and 2 of each hold a block's weighted sum.
-      const __m128i u_values = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(u_madd, _mm_srli_epi64(u_madd, 32)), uv_round), 8);
-      const __m128i v_values = _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(v_madd, _mm_srli_epi64(v_madd, 32)), uv_round), 8);
+      const __m128i u_values = _mm_srli_epi32(_mm_add_epi32(halves_added(u_madd), uv_round), 8);
+      const __m128i v_values = _mm_srli_epi32(_mm_add_epi32(halves_added(v_madd), uv_round), 8);
       u_out[cx] = static_cast<uint8_t>(_mm_cvtsi128_si32(u_values));
       u_out[cx + 1] = static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(u_values, 8)));
       v_out[cx] = static_cast<uint8_t>(_mm_cvtsi128_si32(v_values));

@@ -1272,7 +1272,7 @@ void SceneTextReaderC::wait_for_tracks()
 
 void SceneTextReaderC::read_object_animation(SceneObjectC* object)
 {
-  // A node's tracks (the long ones of a file) are prepared on the reading thread. A track
+  // A node's tracks (the long ones of a file) are prepared on the job thread. A track
   // that replaces one the node already has waits until that one is done: replacing
   // deletes it.
   block([&] {

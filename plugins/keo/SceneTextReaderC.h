@@ -132,7 +132,7 @@ private:
   NodeTransformC read_node_transform();
   void apply_node_transform(SceneObjectC* object);
   bool read_mesh(SceneMeshC* mesh);
-  // Finishes a completely read mesh, on the reading thread while the scan goes on.
+  // Finishes a completely read mesh, on the job thread while the scan goes on.
   void finish_mesh(SceneMeshC* mesh);
   bool read_list(int count, const char* format, const char* kinds, int kind, SceneMeshC* mesh);
   void read_faces(int count, SceneMeshC* mesh);

@@ -2,7 +2,7 @@
 // whoever loads it as a module, like any plug-in module offers its classes. Exported
 // through the program's dynamic list (cmake/program.dynlist) and nothing else.
 #include "OpenGLDeviceDescC.h"
-#include "PluginApi.h"
+#include "registry/PluginApi.h"
 
 KOLVANE_MODULE_ENTRY_POINTS
 

@@ -3,14 +3,14 @@
 // the player cannot be set up or the document cannot be loaded, otherwise the result of
 // the player's run).
 #define SDL_MAIN_HANDLED
-#include "BuiltinClasses.h"
-#include "CursorHiderC.h"
 #include "DebugOutput.h"
-#include "DemoPlayerC.h"
-#include "DialogWindowC.h"
+#include "launcher/CursorHiderC.h"
+#include "launcher/DialogWindowC.h"
+#include "launcher/SetupDialogC.h"
 #include "MessageBox.h"
+#include "player/BuiltinClasses.h"
+#include "player/DemoPlayerC.h"
 #include "Resources.h"
-#include "SetupDialogC.h"
 
 #include <SDL.h>
 

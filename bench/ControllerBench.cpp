@@ -5,10 +5,10 @@
 //
 // Goals: playback constant in the number of keys; random times within 4x from 10 to 100,000
 // keys.
-#include "AnimControllerC.h"
-#include "AnimKeyC.h"
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
+#include "anim/AnimControllerC.h"
+#include "anim/AnimKeyC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,12 +12,12 @@
 // with the bare decode of the show's pictures.
 //
 // Goal: importers at most 1.15 times the bare decode; the ratios are printed at the end.
-#include "BuiltinClasses.h"
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "DemoPlayerC.h"
 #include "JpgImportC.h"
+#include "player/BuiltinClasses.h"
+#include "player/DemoPlayerC.h"
 #include "PngImportC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>

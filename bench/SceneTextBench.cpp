@@ -21,8 +21,8 @@
 //
 // Goal: the keo reader at least 3x assimp's throughput, its memory proportional to the file.
 #include "LargeSceneText.h"
-#include "SceneDataC.h"
-#include "SceneTextReaderC.h"
+#include "model/SceneDataC.h"
+#include "reader/SceneTextReaderC.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +31,7 @@
 #include <assimp/scene.h>
 #endif
 
-#include "SceneMeshC.h"
+#include "model/SceneMeshC.h"
 
 #include <algorithm>
 #include <chrono>

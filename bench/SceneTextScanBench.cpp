@@ -4,7 +4,7 @@
 // the reader uses (list lines whole, key lines after their keyword, face corners from
 // their labels). Reports nanoseconds a field (the processor time over the fields scanned).
 #include "LargeSceneText.h"
-#include "SceneTextScan.h"
+#include "reader/SceneTextScan.h"
 
 #include <benchmark/benchmark.h>
 

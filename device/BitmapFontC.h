@@ -4,6 +4,7 @@
 // layout glBitmap takes). Codes without a glyph are blank and still advance.
 // get_builtin() is the font the GUI painter uses when no other font is selected; it is
 // built once from the public-domain stb_easy_font outlines.
+// Threads: any; the built-in font is built once, on first use, safely from any thread.
 #include <cstdint>
 
 class BitmapFontC {

@@ -3,8 +3,9 @@
 // image in a texture. It owns its render surface, texture and viewport. State is 1 while
 // it has no usable surface (init not yet succeeded) and 0 after a successful init;
 // flush, bind_texture and read_pixels do nothing without a surface.
+// Threads: the one drawing thread (the player's), like the device that made the buffer.
 #include "DeviceFacetC.h"
-#include "WellKnownIds.h"
+#include "registry/WellKnownIds.h"
 
 class GraphicsDriverC;
 

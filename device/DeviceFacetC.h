@@ -3,8 +3,9 @@
 // (viewport, GUI drawing, offscreen buffer). It adds an environment-controlled state
 // word to ObjectRootC. A facet owns nothing by itself; lookups of kinds a facet does not
 // offer answer null, and save/load of drivers without settings answer 0.
-#include "ClassIdentC.h"
-#include "ObjectRootC.h"
+// Threads: the one drawing thread (the player's); facets are never shared between threads.
+#include "persist/ObjectRootC.h"
+#include "registry/ClassIdentC.h"
 
 class ChunkReaderC;
 class ChunkWriterC;

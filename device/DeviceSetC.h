@@ -2,7 +2,8 @@
 // DeviceSetC: the ordered list of a document's graphics device drivers. It owns them and
 // releases them when a device is removed and when the set is destroyed. Lookups of kinds
 // or classes that are not present answer null.
-#include "ClassIdentC.h"
+// Threads: the player's one thread; the set is not locked.
+#include "registry/ClassIdentC.h"
 
 #include <vector>
 

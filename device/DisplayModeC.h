@@ -1,6 +1,7 @@
 #pragma once
 // DisplayModeC: one display mode (size, colour depth, refresh rate) and the fullscreen
 // mode search over a list of modes. Pure functions over plain values; nothing is owned.
+// Threads: pure functions; any thread.
 #include <vector>
 
 struct DisplayModeC {

@@ -2,6 +2,8 @@
 // FramebufferApiC: the framebuffer-object entry points (core or GL_EXT_framebuffer_object)
 // looked up once per process through SDL. load() needs a current context and is repeated
 // until it succeeds once; without framebuffer objects it answers false every time.
+// Threads: the drawing thread, with an OpenGL context current; the entry points, once
+// loaded, are read-only.
 #include <GL/gl.h>
 
 class FramebufferApiC {

@@ -4,9 +4,11 @@
 // offscreen buffers made by create_buffer belong to whoever asked for them.
 // Failure: init answers false when the window or context cannot be made and leaves no
 // window behind; the other operations do nothing without a window.
+// Threads: every operation on the one thread that made the driver's window (SDL windows
+// and OpenGL contexts belong to the thread that creates them).
 #include "DeviceFacetC.h"
-#include "RgbaC.h"
-#include "WellKnownIds.h"
+#include "math/RgbaC.h"
+#include "registry/WellKnownIds.h"
 
 class BufferInterfaceC;
 class DeviceNotifyC;

@@ -1,10 +1,11 @@
 #pragma once
 // GuiPainterC: simple 2D primitives in layout coordinates over a device's viewport.
 // It owns only its font resources; text before a font is selected draws nothing.
+// Threads: the drawing thread, with the device's context current.
 #include "DeviceFacetC.h"
-#include "RgbaC.h"
-#include "Vec2C.h"
-#include "WellKnownIds.h"
+#include "math/RgbaC.h"
+#include "math/Vec2C.h"
+#include "registry/WellKnownIds.h"
 
 class GuiPainterC : public DeviceFacetC {
 public:

@@ -10,6 +10,7 @@
 // framebuffer support ("extensions missing"), a bad size or an incomplete framebuffer;
 // flush, bind_texture and read_pixels then do nothing. A surface lost with the device's
 // window is rebuilt by the next activate with the same mode and size.
+// Threads: the device's drawing thread; activate makes the buffer's context current on it.
 #include "BufferInterfaceC.h"
 
 class OpenGLDeviceC;

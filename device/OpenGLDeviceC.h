@@ -9,9 +9,11 @@
 // Failure: init answers false and leaves no window; fullscreen failures also show the
 // "Error!" message boxes; context failures are reported on the debug output. The other
 // operations do nothing without a window.
-#include "Box2C.h"
+// Threads: the thread that called init, for every operation (SDL and OpenGL contexts are
+// bound to it); the main context is process-wide and is not locked.
 #include "DisplayModeC.h"
 #include "GraphicsDriverC.h"
+#include "math/Box2C.h"
 
 #include <vector>
 

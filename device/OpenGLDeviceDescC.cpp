@@ -1,8 +1,8 @@
 #include "OpenGLDeviceDescC.h"
 
 #include "OpenGLDeviceC.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
 
 PluginClass::ClassDescC* get_opengl_device_desc()
 {

@@ -3,7 +3,8 @@
 // TableClassDescC, owned by the program; the registry and the program's exported module
 // entry point only point to it. create_instance answers a new OpenGLDeviceC that the
 // caller owns.
-#include "ClassDescC.h"
+// Threads: registered on the main thread at start-up; read-only afterwards.
+#include "registry/ClassDescC.h"
 
 // The program's one descriptor of the driver, for registering and exporting it.
 PluginClass::ClassDescC* get_opengl_device_desc();

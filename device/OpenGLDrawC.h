@@ -3,6 +3,7 @@
 // layout coordinates over the viewport the device currently renders through. It owns the
 // 255 display lists of its font (made on the first select_font, freed by release_fonts
 // while a context of the device is current); text before select_font draws nothing.
+// Threads: the device's drawing thread, with one of its contexts current.
 #include "GuiPainterC.h"
 
 class GraphicsDriverC;

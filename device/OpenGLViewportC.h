@@ -4,6 +4,7 @@
 // rectangles and clips drawing to the layout box with the scissor test. It owns nothing.
 // A degenerate window (width or height <= 1) or an empty view box gives zero scale
 // factors, so conversions collapse onto the view box's min instead of dividing by zero.
+// Threads: the drawing thread of its device or buffer.
 #include "ViewportInterfaceC.h"
 
 // Projection modes.

@@ -3,10 +3,11 @@
 // (the part of layout space visible in the window) and window pixels, and sets up
 // projections for layout rectangles. It owns nothing; with a degenerate window or view
 // box its scale factors are zero and conversions collapse onto the view box's min.
-#include "Box2C.h"
+// Threads: the drawing thread of its device or buffer.
 #include "DeviceFacetC.h"
-#include "Vec2C.h"
-#include "WellKnownIds.h"
+#include "math/Box2C.h"
+#include "math/Vec2C.h"
+#include "registry/WellKnownIds.h"
 
 class ViewportInterfaceC : public DeviceFacetC {
 public:

@@ -1,8 +1,8 @@
 #include "BlurGizmoC.h"
 
 #include "EffectHelpers.h"
-#include "FloatParameterC.h"
-#include "IntParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
 #include "SharedRandomC.h"
 
 #include <algorithm>

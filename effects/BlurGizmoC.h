@@ -9,9 +9,9 @@
 // stream's result codes; a copy count that would be negative is 0, and one larger than the
 // copy indices can address (32767) is cut there, so a damaged document cannot make a frame
 // draw without end.
-#include "Affine2C.h"
+#include "math/Affine2C.h"
+#include "math/RgbaC.h"
 #include "ParamTableGizmoC.h"
-#include "RgbaC.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Class identifiers of the importers and effects built into the program.
-#include "ClassIdentC.h"
+#include "registry/ClassIdentC.h"
 
 static const ClassIdentC CID_JPG_IMPORT(0x12C4AA06, 0xEA423B32);
 static const ClassIdentC CID_PNG_IMPORT(0x12C4AA04, 0xEA423B31);

@@ -1,11 +1,11 @@
 #include "JpgImportC.h"
 
 #include "BuiltinClassIds.h"
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
 #include "JpegDecode.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <cstdio>
 

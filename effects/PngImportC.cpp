@@ -1,10 +1,10 @@
 #include "PngImportC.h"
 
 #include "BuiltinClassIds.h"
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <cstdio>
 #include <cstring>

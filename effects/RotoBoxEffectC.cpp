@@ -1,13 +1,13 @@
 #include "RotoBoxEffectC.h"
 
 #include "BuiltinClassIds.h"
-#include "ColorParameterC.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
-#include "ImageImportableC.h"
-#include "IntParameterC.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
+#include "imports/ImageImportableC.h"
+#include "params/ColorParameterC.h"
+#include "params/FileParameterC.h"
+#include "params/IntParameterC.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
 #include "XImageAttributesC.h"
 
 #include <GL/gl.h>

@@ -1,15 +1,15 @@
 #include "RotoEffectBaseC.h"
 
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
-#include "FloatParameterC.h"
-#include "ImageImportableC.h"
-#include "ImportHandleC.h"
-#include "ParamGizmoC.h"
+#include "imports/ImageImportableC.h"
+#include "imports/ImportHandleC.h"
+#include "params/FileParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/ParamGizmoC.h"
+#include "params/Vector2ParameterC.h"
 #include "RenderGizmoC.h"
-#include "Vector2ParameterC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 #include "ViewportInterfaceC.h"
 
 #include <GL/gl.h>

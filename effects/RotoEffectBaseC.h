@@ -10,11 +10,11 @@
 // source's. Failure: without an OpenGL device or viewport, or with a rectangle that has no
 // area, nothing is drawn (corners, matrix and bounding box are still updated); load answers
 // the stream's result codes and skips unknown chunks.
-#include "Affine2C.h"
-#include "Box2C.h"
-#include "EffectBaseC.h"
-#include "RgbaC.h"
-#include "Vec2C.h"
+#include "contracts/EffectBaseC.h"
+#include "math/Affine2C.h"
+#include "math/Box2C.h"
+#include "math/RgbaC.h"
+#include "math/Vec2C.h"
 
 class GraphicsDriverC;
 class ImageImportableC;

@@ -2,7 +2,7 @@
 // RotoSphereAttributesC: the RotoSphere's "Attributes" gizmo, a ParamGizmoC whose change
 // notification runs the base notification and then answers 0.
 // Ownership and failure: as ParamGizmoC.
-#include "ParamGizmoC.h"
+#include "params/ParamGizmoC.h"
 
 class RotoSphereAttributesC : public ParamGizmoC {
 public:

@@ -1,14 +1,14 @@
 #include "RotoSphereEffectC.h"
 
 #include "BuiltinClassIds.h"
-#include "ColorParameterC.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
-#include "ImageImportableC.h"
-#include "IntParameterC.h"
+#include "imports/ImageImportableC.h"
+#include "params/ColorParameterC.h"
+#include "params/FileParameterC.h"
+#include "params/IntParameterC.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
 #include "RotoSphereAttributesC.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

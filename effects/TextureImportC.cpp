@@ -1,11 +1,11 @@
 #include "TextureImportC.h"
 
 #include "BuiltinClassIds.h"
-#include "ChunkLoop.h"
-#include "ChunkWriterC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
-#include "WellKnownIds.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkLoop.h"
+#include "stream/ChunkWriterC.h"
 
 #include <GL/gl.h>
 

@@ -11,7 +11,7 @@
 // Failure: a decode failure leaves the importer not loaded: get_info says
 // "error loading file", load answers 6, bind_texture creates nothing. Stream errors of
 // load are answered as the stream's result codes.
-#include "ImageImportableC.h"
+#include "imports/ImageImportableC.h"
 #include "RawImageC.h"
 #include "TextureRules.h"
 

@@ -1,10 +1,10 @@
 #include "XImageAttributesC.h"
 
-#include "AnimControllerC.h"
+#include "anim/AnimControllerC.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
 #include "ImageMapImportableC.h"
-#include "IntParameterC.h"
+#include "params/FileParameterC.h"
+#include "params/IntParameterC.h"
 
 XImageAttributesC::XImageAttributesC(EffectBaseC* parent, const char* name, int id, const char* whole_label)
     : ParamGizmoC(parent, name, id), m_whole_label(whole_label ? whole_label : "")

@@ -6,7 +6,7 @@
 //
 // Ownership: as ParamGizmoC. Failure: a maps parameter without an image-map importable
 // leaves only the whole-image label.
-#include "ParamGizmoC.h"
+#include "params/ParamGizmoC.h"
 
 #include <string>
 

@@ -10,11 +10,11 @@
 // Failure: without an image it draws a 50 x 50 untextured quad; without an OpenGL device or
 // viewport it draws nothing but still rebuilds its quads and bounding box; load answers the
 // stream's result codes and skips unknown chunks.
-#include "Affine2C.h"
-#include "Box2C.h"
-#include "EffectBaseC.h"
-#include "RgbaC.h"
-#include "Vec2C.h"
+#include "contracts/EffectBaseC.h"
+#include "math/Affine2C.h"
+#include "math/Box2C.h"
+#include "math/RgbaC.h"
+#include "math/Vec2C.h"
 
 #include <vector>
 

@@ -2,10 +2,10 @@
 // built into a document with every built-in class, and a document that builds is written
 // out as kvtool would store it. Imported files are read from KOLVANE_FUZZ_DESCRIPTION_DIR
 // (scripts/fuzz.sh points it at a folder of one-pixel copies of the show's pictures).
-#include "BuiltinClasses.h"
 #include "DescriptionBuilderC.h"
 #include "DocumentWriterC.h"
 #include "FuzzSupport.h"
+#include "player/BuiltinClasses.h"
 #include "ShowDocumentC.h"
 
 #include <string>

@@ -2,9 +2,9 @@
 // the built-in classes, the classes DemoPlayerC::init registers, and the plug-in modules
 // built into this build's module folder (KOLVANE_FUZZ_MODULE_DIR). The document is
 // released with the player after each input, so leaks show at once.
-#include "BuiltinClasses.h"
-#include "DemoPlayerC.h"
 #include "FuzzSupport.h"
+#include "player/BuiltinClasses.h"
+#include "player/DemoPlayerC.h"
 
 #include <climits>
 

@@ -3,7 +3,7 @@
 // opened without a device (a device's start and stop take a buffer's time each); one input
 // in 64 goes through the full open with the dummy audio device as well.
 #include "FuzzSupport.h"
-#include "MusicStreamC.h"
+#include "music/MusicStreamC.h"
 
 #include <SDL.h>
 

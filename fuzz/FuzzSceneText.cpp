@@ -2,8 +2,8 @@
 // memory-backed file (a memfd opened by its /proc path), read without an import context,
 // and the scene read is moved into a scene model and released.
 #include "FuzzSupport.h"
-#include "SceneDataC.h"
-#include "SceneTextReaderC.h"
+#include "model/SceneDataC.h"
+#include "reader/SceneTextReaderC.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
 #pragma once
 // Shared pieces of the fuzz targets: a quiet environment without a display or sound card,
 // and image-importer documents built around the bytes under test.
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "DataObjectC.h"
+#include "persist/DataObjectC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <cstdint>
 #include <cstdlib>

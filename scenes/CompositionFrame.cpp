@@ -1,10 +1,10 @@
 #include "CompositionFrame.h"
 
-#include "Box2C.h"
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "GraphicsDriverC.h"
+#include "math/Box2C.h"
 #include "NestedDrawScope.h"
-#include "TimeBaseC.h"
+#include "time/TimeBaseC.h"
 #include "ViewportInterfaceC.h"
 
 void set_layout_viewport(GraphicsDriverC* device, CompositionC* composition)

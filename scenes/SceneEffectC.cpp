@@ -1,20 +1,20 @@
 #include "SceneEffectC.h"
 
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "DeviceSetC.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
 #include "GraphicsDriverC.h"
 #include "GuiPainterC.h"
-#include "ImportHandleC.h"
-#include "IntParameterC.h"
+#include "imports/ImportHandleC.h"
 #include "NestedDrawScope.h"
-#include "ParamGizmoC.h"
+#include "params/FileParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/ParamGizmoC.h"
+#include "params/Vector2ParameterC.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
 #include "SceneImportC.h"
-#include "Vector2ParameterC.h"
 #include "ViewportInterfaceC.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
 
 #include <algorithm>
 #include <cmath>

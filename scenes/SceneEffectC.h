@@ -10,10 +10,10 @@
 // rectangle (bounding box and hit test work) and draws nothing; nothing is drawn either
 // without a graphics device and viewport, for a rectangle of no area, or where the nesting
 // guard refuses (a cycle or nesting too deep).
-#include "Affine2C.h"
-#include "Box2C.h"
-#include "EffectBaseC.h"
-#include "Vec2C.h"
+#include "contracts/EffectBaseC.h"
+#include "math/Affine2C.h"
+#include "math/Box2C.h"
+#include "math/Vec2C.h"
 
 class CompositionC;
 class ParamGizmoC;

@@ -1,16 +1,16 @@
 #include "SceneImportC.h"
 
-#include "AnimControllerC.h"
-#include "AnimFileKeyC.h"
-#include "ChunkLoop.h"
-#include "ChunkWriterC.h"
-#include "CompositionC.h"
-#include "EffectBaseC.h"
-#include "FileParameterC.h"
-#include "GizmoBaseC.h"
-#include "LayerTrackC.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
+#include "anim/AnimControllerC.h"
+#include "anim/AnimFileKeyC.h"
+#include "composition/CompositionC.h"
+#include "composition/LayerTrackC.h"
+#include "contracts/EffectBaseC.h"
+#include "contracts/GizmoBaseC.h"
+#include "params/FileParameterC.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkLoop.h"
+#include "stream/ChunkWriterC.h"
 
 #include <cstdio>
 

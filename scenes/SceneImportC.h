@@ -5,7 +5,7 @@
 // Ownership: owns its composition; a restore snapshot owns a clone of its source's.
 // Failure: load answers the stream's result codes; a composition that fails part-way keeps
 // what it read.
-#include "ImportableBaseC.h"
+#include "imports/ImportableBaseC.h"
 
 class CompositionC;
 

@@ -1,18 +1,18 @@
 #include "SceneToImageImportC.h"
 
 #include "BufferInterfaceC.h"
-#include "ChunkLoop.h"
-#include "ChunkWriterC.h"
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "CompositionFrame.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
-#include "ImportHandleC.h"
+#include "imports/ImportHandleC.h"
 #include "NestedDrawScope.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
 #include "SceneImportC.h"
+#include "stream/ChunkLoop.h"
+#include "stream/ChunkWriterC.h"
 #include "ViewportInterfaceC.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
 
 #include <algorithm>
 #include <cstdio>

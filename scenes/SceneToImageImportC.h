@@ -15,7 +15,7 @@
 // into further out (a composition that maps its own picture, directly or through other
 // nested scenes, or another item sharing the buffer) does not draw again: effects see the
 // buffer's last finished picture.
-#include "ImageImportableC.h"
+#include "imports/ImageImportableC.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // gives tests players with other documents.
 // Usage: make_document <out.dmo> [--end ticks] [--size w h] [--color r g b] [--tempo bpm div]
 //                      [--music name] [--no-device]
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "WellKnownIds.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // distance from that range (0 inside it). Readings whose bracket is wider than 0.25 ms
 // (the thread was interrupted while reading) are counted.
 // Usage: SDL_AUDIODRIVER=dummy measure_clock <music.mp3> [seconds] [frame_ms] [runs]
-#include "MusicStreamC.h"
+#include "music/MusicStreamC.h"
 
 #include <SDL.h>
 

@@ -13,13 +13,13 @@
 // CPU time), --runs N (start: N runs, each in a process of its own, then their median).
 // Usage: SDL_AUDIODRIVER=dummy measure_playback start|play <show.dmo> <show.mp3> <module dir>
 //        [--seconds S] [--no-warm-up] [--close-early] [--runs N]
-#include "BuiltinClasses.h"
-#include "DemoPlayerC.h"
 #include "DeviceSetC.h"
-#include "DialogWindowC.h"
 #include "GraphicsDriverC.h"
-#include "SetupDialogC.h"
-#include "WellKnownIds.h"
+#include "launcher/DialogWindowC.h"
+#include "launcher/SetupDialogC.h"
+#include "player/BuiltinClasses.h"
+#include "player/DemoPlayerC.h"
+#include "registry/WellKnownIds.h"
 #include "WindowMessages.h"
 
 #include <SDL.h>

@@ -6,7 +6,7 @@
 //    place plus what the device has taken, less the latency estimate), mean and largest,
 //  - the largest backwards step of the clock between two seeks (must be 0).
 // Usage: SDL_AUDIODRIVER=dummy measure_seek <music.mp3> [seeks] [seed]
-#include "MusicStreamC.h"
+#include "music/MusicStreamC.h"
 
 #include <SDL.h>
 

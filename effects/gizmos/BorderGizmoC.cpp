@@ -1,8 +1,8 @@
 #include "BorderGizmoC.h"
 
-#include "ColorParameterC.h"
-#include "IntParameterC.h"
-#include "Vector2ParameterC.h"
+#include "params/ColorParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/Vector2ParameterC.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 //
 // Ownership: owns its 7 parameters (see ParamTableGizmoC). Failure: load answers the
 // stream's result codes; the cached values are only read after evaluate.
+#include "math/RgbaC.h"
+#include "math/Vec2C.h"
 #include "ParamTableGizmoC.h"
-#include "RgbaC.h"
-#include "Vec2C.h"
 
 class BorderGizmoC : public ParamTableGizmoC {
 public:

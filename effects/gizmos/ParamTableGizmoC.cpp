@@ -1,8 +1,8 @@
 #include "ParamTableGizmoC.h"
 
-#include "ChunkLoop.h"
-#include "ChunkWriterC.h"
-#include "ParameterC.h"
+#include "params/ParameterC.h"
+#include "stream/ChunkLoop.h"
+#include "stream/ChunkWriterC.h"
 
 #include <algorithm>
 

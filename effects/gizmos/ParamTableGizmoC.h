@@ -8,7 +8,7 @@
 // shares its source's. Failure: load answers the first stream error other than 0 or 1;
 // unknown chunk ids and versions are skipped; a parameter absent from the stream keeps its
 // value.
-#include "GizmoBaseC.h"
+#include "contracts/GizmoBaseC.h"
 
 #include <cstdint>
 #include <vector>

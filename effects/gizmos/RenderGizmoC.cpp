@@ -1,8 +1,8 @@
 #include "RenderGizmoC.h"
 
-#include "ColorParameterC.h"
-#include "FloatParameterC.h"
-#include "IntParameterC.h"
+#include "params/ColorParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
 
 #include <GL/gl.h>
 

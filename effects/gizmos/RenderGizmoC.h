@@ -10,8 +10,8 @@
 // Ownership: owns its 48 parameters (see ParamTableGizmoC). Failure: values outside the
 // labelled choices pass to OpenGL unchanged, where they raise a GL error and change
 // nothing; load answers the stream's result codes.
+#include "math/RgbaC.h"
 #include "ParamTableGizmoC.h"
-#include "RgbaC.h"
 
 #include <cstdint>
 

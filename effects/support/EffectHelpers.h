@@ -3,8 +3,8 @@
 // missing parameter or one of another kind (a damaged document cannot make them cast
 // wrongly), safe narrowing of importables by their super-class, device lookup, and the
 // even-odd point-in-quad test of hit_test. They own nothing.
-#include "RgbaC.h"
-#include "Vec2C.h"
+#include "math/RgbaC.h"
+#include "math/Vec2C.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -6,8 +6,8 @@
 //
 // Ownership: as ImportableBaseC. Failure: indices out of range answer a null name and an
 // all-zero rectangle.
-#include "ImportableBaseC.h"
-#include "WellKnownIds.h"
+#include "imports/ImportableBaseC.h"
+#include "registry/WellKnownIds.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The dialog window drawn for real (SDL's offscreen driver, Mesa) and read back.
-#include "DialogWindowC.h"
+#include "launcher/BitmapImageC.h"
+#include "launcher/DialogWindowC.h"
+#include "launcher/SetupDialogC.h"
 #include "MessageBox.h"
-#include "BitmapImageC.h"
 #include "Resources.h"
-#include "SetupDialogC.h"
 
 #include <gtest/gtest.h>
 
@@ -217,7 +217,7 @@ TEST(MessageWindow, TakesOverWhenTheSystemBoxFails)
 
 } // namespace
 
-#include "CursorHiderC.h"
+#include "launcher/CursorHiderC.h"
 
 namespace {
 

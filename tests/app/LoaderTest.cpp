@@ -1,15 +1,15 @@
 #include "LoaderTestClasses.h"
 
 #include "CaptureStderr.h"
-#include "CompositionC.h"
-#include "DemoPlayerC.h"
+#include "composition/CompositionC.h"
+#include "composition/LayerTrackC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
-#include "ImportHandleC.h"
-#include "ImportListC.h"
-#include "LayerTrackC.h"
+#include "imports/ImportHandleC.h"
+#include "imports/ImportListC.h"
 #include "OpenGLDeviceDescC.h"
-#include "ValueStream.h"
+#include "player/DemoPlayerC.h"
+#include "stream/ValueStream.h"
 
 #include <gtest/gtest.h>
 

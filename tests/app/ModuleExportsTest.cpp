@@ -1,6 +1,6 @@
 // The program's own module entry points offer its OpenGL device driver.
-#include "PluginApi.h"
-#include "WellKnownIds.h"
+#include "registry/PluginApi.h"
+#include "registry/WellKnownIds.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@ TEST(ProgramModuleInterface, OffersTheOpenGLDeviceDriver)
   EXPECT_STRNE(get_dll_name(), "");
 }
 
-#include "BuiltinClasses.h"
-#include "ClassDescC.h"
+#include "player/BuiltinClasses.h"
+#include "registry/ClassDescC.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // that uneven device requests, late ones and stalls can be played exactly and every time:
 // the properties the show relies on (never back, a frame's step within 2 ms of its real
 // duration, never standing still while the device plays, close to what is heard).
-#include "MusicClockC.h"
+#include "music/MusicClockC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The music clock on the real decoder and SDL's dummy audio driver.
-#include "MusicStreamC.h"
+#include "music/MusicStreamC.h"
 
 #include "CaptureStderr.h"
 #include "TempDir.h"

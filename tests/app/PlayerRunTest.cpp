@@ -5,15 +5,15 @@
 #include "CaptureStderr.h"
 #include "TempDir.h"
 
-#include "ChunkWriterC.h"
-#include "CompositionC.h"
-#include "DemoPlayerC.h"
-#include "GraphicsDriverC.h"
-#include "LayerTrackC.h"
+#include "composition/CompositionC.h"
+#include "composition/LayerTrackC.h"
 #include "DeviceSetC.h"
+#include "GraphicsDriverC.h"
 #include "OpenGLDeviceC.h"
 #include "OpenGLDeviceDescC.h"
-#include "TimeBaseC.h"
+#include "player/DemoPlayerC.h"
+#include "stream/ChunkWriterC.h"
+#include "time/TimeBaseC.h"
 #include "WindowMessages.h"
 
 #include <gtest/gtest.h>

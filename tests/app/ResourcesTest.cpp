@@ -1,5 +1,5 @@
 // Files embedded at build time are found by name and type, in the real executable image.
-#include "BitmapImageC.h"
+#include "launcher/BitmapImageC.h"
 #include "Resources.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The setup dialog's logic, driven without a screen.
-#include "SetupDialogC.h"
+#include "launcher/SetupDialogC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ActiveSpanC.h"
-#include "AnimKeyC.h"
+#include "anim/ActiveSpanC.h"
+#include "anim/AnimKeyC.h"
 #include "CoreTestUtil.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "AnimControllerC.h"
-#include "AnimFileKeyC.h"
-#include "AnimKeyC.h"
-#include "AnimTcbKeyC.h"
+#include "anim/AnimControllerC.h"
+#include "anim/AnimFileKeyC.h"
+#include "anim/AnimKeyC.h"
+#include "anim/AnimTcbKeyC.h"
 #include "CoreTestUtil.h"
-#include "ImportHandleC.h"
+#include "imports/ImportHandleC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ChunkLoop.h"
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
+#include "stream/ChunkLoop.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "CaptureStderr.h"
-#include "ClassRegistryC.h"
-#include "ObjectRootC.h"
-#include "TableClassDescC.h"
+#include "persist/ObjectRootC.h"
+#include "registry/ClassRegistryC.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
 #include "TempDir.h"
-#include "WellKnownIds.h"
 
 #include <gtest/gtest.h>
 #include <link.h>

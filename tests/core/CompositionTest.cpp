@@ -1,11 +1,11 @@
 #include "LoaderTestClasses.h"
 
-#include "ActiveSpanC.h"
-#include "AnimKeyC.h"
-#include "ClassRegistryC.h"
-#include "CompositionC.h"
-#include "LayerTrackC.h"
-#include "TimeBaseC.h"
+#include "anim/ActiveSpanC.h"
+#include "anim/AnimKeyC.h"
+#include "composition/CompositionC.h"
+#include "composition/LayerTrackC.h"
+#include "registry/ClassRegistryC.h"
+#include "time/TimeBaseC.h"
 
 #include <gtest/gtest.h>
 

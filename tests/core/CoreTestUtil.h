@@ -1,10 +1,10 @@
 #pragma once
 // Helpers for the document-core tests: byte builders for expected chunk payloads, saving an
 // object's payload, loading an object from a payload, and an undo recorder that logs.
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "DataObjectC.h"
-#include "UndoRecorderC.h"
+#include "persist/DataObjectC.h"
+#include "persist/UndoRecorderC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "DataObjectC.h"
-#include "UndoRecorderC.h"
+#include "persist/DataObjectC.h"
+#include "persist/UndoRecorderC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ActiveSpanC.h"
-#include "AnimControllerC.h"
+#include "anim/ActiveSpanC.h"
+#include "anim/AnimControllerC.h"
 #include "CoreTestUtil.h"
-#include "IntParameterC.h"
+#include "params/IntParameterC.h"
+#include "registry/WellKnownIds.h"
 #include "TestObjects.h"
-#include "WellKnownIds.h"
 
 #include <gtest/gtest.h>
 

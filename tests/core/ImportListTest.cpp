@@ -1,6 +1,6 @@
 #include "CoreTestUtil.h"
-#include "ImportHandleC.h"
-#include "ImportListC.h"
+#include "imports/ImportHandleC.h"
+#include "imports/ImportListC.h"
 #include "TestObjects.h"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 #pragma once
 // Small concrete effect and importable classes for testing the contracts they derive from.
-#include "ActiveSpanC.h"
-#include "ChunkLoop.h"
-#include "ChunkWriterC.h"
-#include "EffectBaseC.h"
-#include "FileParameterC.h"
-#include "FloatParameterC.h"
-#include "GizmoBaseC.h"
-#include "ImageImportableC.h"
-#include "ParamGizmoC.h"
-#include "Vector2ParameterC.h"
-#include "WellKnownIds.h"
+#include "anim/ActiveSpanC.h"
+#include "contracts/EffectBaseC.h"
+#include "contracts/GizmoBaseC.h"
+#include "imports/ImageImportableC.h"
+#include "params/FileParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/ParamGizmoC.h"
+#include "params/Vector2ParameterC.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkLoop.h"
+#include "stream/ChunkWriterC.h"
 
 #include <string>
 

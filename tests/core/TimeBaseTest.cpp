@@ -1,4 +1,4 @@
-#include "TimeBaseC.h"
+#include "time/TimeBaseC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "Affine2C.h"
-#include "Affine3C.h"
-#include "Box2C.h"
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "QuaternionC.h"
-#include "RgbaC.h"
-#include "ValueStream.h"
-#include "WellKnownIds.h"
+#include "math/Affine2C.h"
+#include "math/Affine3C.h"
+#include "math/Box2C.h"
+#include "math/QuaternionC.h"
+#include "math/RgbaC.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
+#include "stream/ValueStream.h"
 
 #include <gtest/gtest.h>
 

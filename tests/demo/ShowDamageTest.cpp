@@ -2,11 +2,11 @@
 // one, and at positions spread through it. The player's loader answers every cut with a
 // result and, for a failure, the message box; nothing is read outside the data (the
 // sanitizer build checks that) and nothing leaks.
-#include "BuiltinClasses.h"
 #include "CaptureStderr.h"
-#include "ChunkReaderC.h"
-#include "DemoPlayerC.h"
-#include "ImportListC.h"
+#include "imports/ImportListC.h"
+#include "player/BuiltinClasses.h"
+#include "player/DemoPlayerC.h"
+#include "stream/ChunkReaderC.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // real OpenGL device, the leak checker finds nothing lost (sanitizer build); loaded and
 // released a hundred times in one process, resident memory stops growing (ordinary build;
 // the sanitizer build keeps freed memory in quarantine on purpose).
-#include "BuiltinClasses.h"
 #include "CaptureStderr.h"
-#include "CompositionC.h"
-#include "DemoPlayerC.h"
+#include "composition/CompositionC.h"
+#include "player/BuiltinClasses.h"
+#include "player/DemoPlayerC.h"
 #include "ProcessMemory.h"
-#include "TimeBaseC.h"
+#include "time/TimeBaseC.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // show's nested scenes and its 3D part) changes nothing that is seen afterwards. Frames at
 // moments across the show, taken from the real OpenGL device, are the same to the last
 // pixel with and without the warm-up before them.
-#include "BuiltinClasses.h"
 #include "CaptureStderr.h"
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "CompositionFrame.h"
-#include "DemoPlayerC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
-#include "InitializeReason.h"
-#include "TimeBaseC.h"
-#include "WellKnownIds.h"
+#include "persist/InitializeReason.h"
+#include "player/BuiltinClasses.h"
+#include "player/DemoPlayerC.h"
+#include "registry/WellKnownIds.h"
+#include "time/TimeBaseC.h"
 
 #include <gtest/gtest.h>
 

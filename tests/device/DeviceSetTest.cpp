@@ -1,7 +1,7 @@
 #include "DeviceSetC.h"
 #include "OpenGLDeviceC.h"
 #include "OpenGLDeviceDescC.h"
-#include "WellKnownIds.h"
+#include "registry/WellKnownIds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // names another) for tests that draw and read pixels back.
 #include "OpenGLDeviceC.h"
 #include "OpenGLViewportC.h"
-#include "WellKnownIds.h"
+#include "registry/WellKnownIds.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -3,8 +3,8 @@
 #include "FxTestSupport.h"
 
 #include "BlurGizmoC.h"
-#include "FloatParameterC.h"
-#include "IntParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
 #include "SharedRandomC.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "FxTestSupport.h"
 
 #include "BorderGizmoC.h"
-#include "IntParameterC.h"
-#include "Vector2ParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/Vector2ParameterC.h"
 
 #include <gtest/gtest.h>
 

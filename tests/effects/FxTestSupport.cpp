@@ -1,15 +1,15 @@
 #include "FxTestSupport.h"
 
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "ColorParameterC.h"
-#include "DataObjectC.h"
-#include "FloatParameterC.h"
-#include "GizmoBaseC.h"
-#include "IntParameterC.h"
+#include "contracts/GizmoBaseC.h"
 #include "OpenGLViewportC.h"
-#include "Vector2ParameterC.h"
-#include "WellKnownIds.h"
+#include "params/ColorParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/Vector2ParameterC.h"
+#include "persist/DataObjectC.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -4,8 +4,8 @@
 // read-back, document round trips through the chunk streams, a PNG written with libpng,
 // and small importables of the tests' own for tests that are about geometry only.
 #include "DeviceSetC.h"
-#include "ImageImportableC.h"
 #include "ImageMapImportableC.h"
+#include "imports/ImageImportableC.h"
 #include "OpenGLDeviceC.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "ImageTestSupport.h"
 
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "DataObjectC.h"
 #include "OpenGLDeviceC.h"
+#include "persist/DataObjectC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <GL/gl.h>
 #include <SDL.h>

@@ -5,11 +5,11 @@
 #include "PngImportC.h"
 
 #include "BuiltinClassIds.h"
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "ClassDescC.h"
+#include "registry/ClassDescC.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 #include "TempDir.h"
-#include "WellKnownIds.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

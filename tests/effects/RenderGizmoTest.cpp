@@ -2,12 +2,12 @@
 // OpenGL state it sets, read back with glGet from a real context.
 #include "FxTestSupport.h"
 
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "ColorParameterC.h"
-#include "FloatParameterC.h"
-#include "IntParameterC.h"
+#include "params/ColorParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
 #include "RenderGizmoC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

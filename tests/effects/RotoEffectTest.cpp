@@ -3,17 +3,17 @@
 // culling seen through the depth buffer, and the stored form.
 #include "FxTestSupport.h"
 
-#include "ClassDescC.h"
-#include "FileParameterC.h"
-#include "FloatParameterC.h"
-#include "ImportHandleC.h"
-#include "IntParameterC.h"
+#include "imports/ImportHandleC.h"
+#include "params/FileParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
 #include "PngImportC.h"
+#include "registry/ClassDescC.h"
+#include "registry/WellKnownIds.h"
 #include "RenderGizmoC.h"
 #include "RotoBoxEffectC.h"
 #include "RotoSphereEffectC.h"
 #include "TempDir.h"
-#include "WellKnownIds.h"
 
 #include <GL/gl.h>
 #include <cmath>

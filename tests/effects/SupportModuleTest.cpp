@@ -1,8 +1,8 @@
 // The effect support probe module (modules/SupportModule.cpp) loads through the registry and
 // its class works: the gizmos and helpers it carries run from the module's own copy.
 #include "CaptureStderr.h"
-#include "ClassRegistryC.h"
-#include "ObjectRootC.h"
+#include "persist/ObjectRootC.h"
+#include "registry/ClassRegistryC.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

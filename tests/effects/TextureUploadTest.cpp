@@ -5,7 +5,7 @@
 
 #include "DeviceSetC.h"
 #include "OpenGLDeviceC.h"
-#include "WellKnownIds.h"
+#include "registry/WellKnownIds.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

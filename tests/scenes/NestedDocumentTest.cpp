@@ -1,20 +1,20 @@
 #include "SceneTestSupport.h"
 
-#include "BuiltinClasses.h"
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "DemoPlayerC.h"
+#include "composition/LayerTrackC.h"
 #include "DocumentWriterC.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
-#include "ImportHandleC.h"
-#include "LayerTrackC.h"
+#include "imports/ImportHandleC.h"
 #include "NestedDrawScope.h"
+#include "params/FileParameterC.h"
+#include "player/BuiltinClasses.h"
+#include "player/DemoPlayerC.h"
+#include "registry/WellKnownIds.h"
 #include "SceneEffectC.h"
 #include "SceneImportC.h"
 #include "SceneToImageImportC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 #include "XImageEffectC.h"
-#include "WellKnownIds.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,18 +1,18 @@
 #include "SceneTestSupport.h"
 
+#include "composition/LayerTrackC.h"
 #include "CoreTestUtil.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
-#include "ImportHandleC.h"
-#include "IntParameterC.h"
-#include "LayerTrackC.h"
+#include "imports/ImportHandleC.h"
+#include "params/FileParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/Vector2ParameterC.h"
+#include "registry/WellKnownIds.h"
 #include "SceneEffectC.h"
 #include "SceneImportC.h"
 #include "SceneToImageImportC.h"
-#include "Vector2ParameterC.h"
-#include "XImageEffectC.h"
 #include "ViewportInterfaceC.h"
-#include "WellKnownIds.h"
+#include "XImageEffectC.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -4,11 +4,11 @@
 // (0, 0)-(300, 200), so layout point (x, y) is window pixel (x + 50, y + 50); compositions
 // with a background colour, X-Image quads of a fill colour, and frames drawn through the
 // program's one frame routine.
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "DeviceSetC.h"
-#include "ImportListC.h"
+#include "imports/ImportListC.h"
+#include "math/RgbaC.h"
 #include "OpenGLDeviceC.h"
-#include "RgbaC.h"
 
 #include <string>
 

@@ -1,16 +1,16 @@
 #include "SceneTestSupport.h"
 
 #include "BufferInterfaceC.h"
+#include "composition/LayerTrackC.h"
 #include "CoreTestUtil.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
-#include "ImportHandleC.h"
-#include "InitializeReason.h"
-#include "LayerTrackC.h"
+#include "imports/ImportHandleC.h"
+#include "params/FileParameterC.h"
+#include "persist/InitializeReason.h"
+#include "registry/WellKnownIds.h"
 #include "SceneImportC.h"
 #include "SceneToImageImportC.h"
 #include "XImageEffectC.h"
-#include "WellKnownIds.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

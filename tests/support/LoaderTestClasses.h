@@ -1,17 +1,17 @@
 #pragma once
 // An effect and an importer class for the loader and player tests: small but real document
 // objects with a float parameter, a file parameter and a stored name.
-#include "ActiveSpanC.h"
-#include "ChunkLoop.h"
-#include "ChunkWriterC.h"
-#include "EffectBaseC.h"
+#include "anim/ActiveSpanC.h"
+#include "contracts/EffectBaseC.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
-#include "FloatParameterC.h"
-#include "ImportableBaseC.h"
-#include "ParamGizmoC.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
+#include "imports/ImportableBaseC.h"
+#include "params/FileParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/ParamGizmoC.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
+#include "stream/ChunkLoop.h"
+#include "stream/ChunkWriterC.h"
 
 #include <string>
 #include <vector>

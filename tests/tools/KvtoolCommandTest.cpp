@@ -1,9 +1,9 @@
 // The kvtool program: exit codes and one-line reasons, and `render` of a two-second show to
 // PNG frames on the real OpenGL device (SDL's offscreen driver), checked on the pixels the
 // description determines. Also an in-process render of an X-Image at a known place.
-#include "BuiltinClasses.h"
 #include "ClassLookup.h"
 #include "FrameRendererC.h"
+#include "player/BuiltinClasses.h"
 #include "ShowFixtures.h"
 #include "TempDir.h"
 #include "ToolCommands.h"

@@ -3,7 +3,7 @@
 // device window; the music follows pauses and seeks; loops, label jumps and the held last
 // frame; changed files rebuild and reload the show at the same position; a description
 // that stops building keeps the show.
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "GraphicsDriverC.h"
 #include "PreviewPlayerC.h"
 #include "ShowFixtures.h"

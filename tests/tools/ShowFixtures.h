@@ -2,21 +2,21 @@
 // Small files the kvtool tests build shows from: solid-colour PNG pictures written with
 // libpng through kvtool's own frame writer, and an effect class with one parameter of
 // every kind.
-#include "ActiveSpanC.h"
-#include "ChunkWriterC.h"
-#include "ColorParameterC.h"
-#include "EffectBaseC.h"
+#include "anim/ActiveSpanC.h"
+#include "contracts/EffectBaseC.h"
 #include "EffectHelpers.h"
-#include "FileParameterC.h"
-#include "FloatParameterC.h"
 #include "FrameRendererC.h"
-#include "ImportHandleC.h"
-#include "IntParameterC.h"
+#include "imports/ImportHandleC.h"
 #include "LoaderTestClasses.h"
-#include "ParamGizmoC.h"
-#include "TextParameterC.h"
-#include "Vector2ParameterC.h"
-#include "Vector3ParameterC.h"
+#include "params/ColorParameterC.h"
+#include "params/FileParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/ParamGizmoC.h"
+#include "params/TextParameterC.h"
+#include "params/Vector2ParameterC.h"
+#include "params/Vector3ParameterC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "ClassLookup.h"
 
-#include "ClassDescC.h"
-#include "ClassRegistryC.h"
+#include "registry/ClassDescC.h"
+#include "registry/ClassRegistryC.h"
 
 #include <cctype>
 #include <cerrno>

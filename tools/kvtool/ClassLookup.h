@@ -2,7 +2,7 @@
 // Finding classes of the registry the way descriptions name them: by the descriptor's name
 // (case and surrounding spaces ignored, so "PNG Image" finds "PNG Image "), by identifier
 // ("0x12C4AA04:0xEA423B31" or [a, b]), and importers by file extension.
-#include "ClassIdentC.h"
+#include "registry/ClassIdentC.h"
 
 #include <nlohmann/json.hpp>
 

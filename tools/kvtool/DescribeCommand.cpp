@@ -1,22 +1,22 @@
 // kvtool describe: the classes a description can name, and for one class every gizmo and
 // parameter with the exact label to write, its kind, default, range, step and choices.
-#include "ClassDescC.h"
 #include "ClassLookup.h"
-#include "ClassRegistryC.h"
-#include "ColorParameterC.h"
 #include "CommandLineC.h"
+#include "contracts/EffectBaseC.h"
+#include "contracts/GizmoBaseC.h"
 #include "DescriptionNames.h"
-#include "EffectBaseC.h"
-#include "FloatParameterC.h"
-#include "GizmoBaseC.h"
 #include "ImageSettingsC.h"
-#include "IntParameterC.h"
-#include "ParameterC.h"
-#include "TextParameterC.h"
+#include "params/ColorParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/ParameterC.h"
+#include "params/TextParameterC.h"
+#include "params/Vector2ParameterC.h"
+#include "params/Vector3ParameterC.h"
+#include "registry/ClassDescC.h"
+#include "registry/ClassRegistryC.h"
 #include "ToolCommands.h"
 #include "ToolSessionC.h"
-#include "Vector2ParameterC.h"
-#include "Vector3ParameterC.h"
 
 #include <nlohmann/json.hpp>
 

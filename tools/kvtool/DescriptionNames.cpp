@@ -1,9 +1,9 @@
 #include "DescriptionNames.h"
 
-#include "AnimControllerC.h"
-#include "AnimKeyC.h"
-#include "IntParameterC.h"
-#include "ParameterC.h"
+#include "anim/AnimControllerC.h"
+#include "anim/AnimKeyC.h"
+#include "params/IntParameterC.h"
+#include "params/ParameterC.h"
 
 #include <cctype>
 

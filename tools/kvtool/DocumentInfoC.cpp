@@ -1,15 +1,15 @@
 #include "DocumentInfoC.h"
 
-#include "ActiveSpanC.h"
+#include "anim/ActiveSpanC.h"
 #include "ClassLookup.h"
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
+#include "composition/LayerTrackC.h"
+#include "contracts/EffectBaseC.h"
 #include "DeviceSetC.h"
-#include "EffectBaseC.h"
 #include "GraphicsDriverC.h"
-#include "ImportHandleC.h"
-#include "ImportListC.h"
-#include "ImportableBaseC.h"
-#include "LayerTrackC.h"
+#include "imports/ImportableBaseC.h"
+#include "imports/ImportHandleC.h"
+#include "imports/ImportListC.h"
 #include "ShowTime.h"
 
 #include <cstdarg>

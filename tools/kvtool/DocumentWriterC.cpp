@@ -1,15 +1,15 @@
 #include "DocumentWriterC.h"
 
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
-#include "ImportHandleC.h"
-#include "ImportListC.h"
-#include "ImportableBaseC.h"
+#include "imports/ImportableBaseC.h"
+#include "imports/ImportHandleC.h"
+#include "imports/ImportListC.h"
 #include "ShowDocumentC.h"
-#include "ValueStream.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
+#include "stream/ValueStream.h"
 
 namespace {
 const size_t MAX_STORED_NAME = 255;

@@ -1,12 +1,12 @@
 #include "FrameRendererC.h"
 
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "CompositionFrame.h"
-#include "DemoPlayerC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
-#include "InitializeReason.h"
-#include "TimeBaseC.h"
+#include "persist/InitializeReason.h"
+#include "player/DemoPlayerC.h"
+#include "time/TimeBaseC.h"
 
 #include <GL/gl.h>
 #include <png.h>

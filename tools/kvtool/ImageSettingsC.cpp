@@ -3,7 +3,7 @@
 #include "BuiltinClassIds.h"
 #include "JpgImportC.h"
 #include "PngImportC.h"
-#include "ClassRegistryC.h"
+#include "registry/ClassRegistryC.h"
 #include "StoredPayload.h"
 #include "ToolSessionC.h"
 

@@ -6,7 +6,7 @@
 // about importers goes through the generic importable interface.
 //
 // Failure: apply answers false with a reason for an unknown setting or a bad value.
-#include "ClassIdentC.h"
+#include "registry/ClassIdentC.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 #include "PreviewOverlayC.h"
 
-#include "ActiveSpanC.h"
-#include "CompositionC.h"
-#include "EffectBaseC.h"
-#include "LayerTrackC.h"
+#include "anim/ActiveSpanC.h"
+#include "composition/CompositionC.h"
+#include "composition/LayerTrackC.h"
+#include "contracts/EffectBaseC.h"
 
 #include <SDL_opengl.h>
 #include <imgui.h>

@@ -1,8 +1,8 @@
 #include "PreviewPlayerC.h"
 
-#include "TimeBaseC.h"
+#include "time/TimeBaseC.h"
 
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "GraphicsDriverC.h"
 #include "ToolCommands.h"
 #include "ToolSessionC.h"

@@ -14,7 +14,7 @@
 // music stream and the renderer. Failure: open answers false with a reason; a rebuild that
 // fails keeps the show that was playing and records the reason (get_last_error).
 #include "FrameRendererC.h"
-#include "MusicStreamC.h"
+#include "music/MusicStreamC.h"
 #include "PreviewOverlayC.h"
 #include "ShowTime.h"
 

@@ -1,7 +1,7 @@
 // kvtool render: plays a show offscreen at a fixed frame rate (the clock is the frame
 // number) and writes PNG frames into a folder, or a video through ffmpeg with the music.
 #include "CommandLineC.h"
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "FrameRendererC.h"
 #include "ShowTime.h"
 #include "ToolCommands.h"

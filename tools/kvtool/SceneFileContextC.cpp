@@ -1,13 +1,13 @@
 #include "SceneFileContextC.h"
 
-#include "ClassDescC.h"
 #include "ClassLookup.h"
-#include "ClassRegistryC.h"
-#include "ImportHandleC.h"
-#include "ImportListC.h"
-#include "ImportListContextC.h"
-#include "ImportableBaseC.h"
-#include "WellKnownIds.h"
+#include "imports/ImportableBaseC.h"
+#include "imports/ImportHandleC.h"
+#include "imports/ImportListC.h"
+#include "imports/ImportListContextC.h"
+#include "registry/ClassDescC.h"
+#include "registry/ClassRegistryC.h"
+#include "registry/WellKnownIds.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,7 +9,7 @@
 //
 // Ownership: refers to the registry and the list; the importables it makes belong to the
 // list from the moment they are added.
-#include "ImportContextC.h"
+#include "imports/ImportContextC.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "ShowDocumentC.h"
 
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 #include "DeviceSetC.h"
-#include "ImportListC.h"
+#include "imports/ImportListC.h"
 
 ShowDocumentC::ShowDocumentC() : m_composition(nullptr), m_imports(nullptr), m_devices(nullptr) {}
 

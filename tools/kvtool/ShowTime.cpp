@@ -1,6 +1,6 @@
 #include "ShowTime.h"
 
-#include "CompositionC.h"
+#include "composition/CompositionC.h"
 
 #include <cerrno>
 #include <climits>

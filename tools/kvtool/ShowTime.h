@@ -6,7 +6,7 @@
 //              "3:2.5" is half a beat later)
 //   "drop"     the time of the label "drop"; "drop+2b", "drop-1bar", "drop+0.5s" around it
 // converted through the composition's tempo and beat divisions.
-#include "TimeBaseC.h"
+#include "time/TimeBaseC.h"
 
 #include <nlohmann/json.hpp>
 

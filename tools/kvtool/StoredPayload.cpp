@@ -1,9 +1,9 @@
 #include "StoredPayload.h"
 
-#include "ChunkLoop.h"
-#include "ChunkWriterC.h"
-#include "CompositionC.h"
-#include "DataObjectC.h"
+#include "composition/CompositionC.h"
+#include "persist/DataObjectC.h"
+#include "stream/ChunkLoop.h"
+#include "stream/ChunkWriterC.h"
 
 #include <functional>
 

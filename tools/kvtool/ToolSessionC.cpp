@@ -1,7 +1,7 @@
 #include "ToolSessionC.h"
 
-#include "BuiltinClasses.h"
-#include "ChunkReaderC.h"
+#include "player/BuiltinClasses.h"
+#include "stream/ChunkReaderC.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -8,7 +8,7 @@
 // set; plug-in modules stay loaded until the session ends.
 // Failure: load answers the loader's result code (READ_*) and collects the reader's error
 // texts; nothing is shown in a message box by kvtool itself.
-#include "DemoPlayerC.h"
+#include "player/DemoPlayerC.h"
 
 #include <cstdint>
 #include <string>

@@ -4,10 +4,10 @@
 //   MODULE_SKIP_COUNT, MODULE_SKIP_VERSION, MODULE_SKIP_NAME, MODULE_SKIP_CLASSDESC
 //                         leave that entry point out
 //   MODULE_CLASS_B=n      second word of the identifiers of the module's classes
-#include "ObjectRootC.h"
-#include "PluginApi.h"
-#include "TableClassDescC.h"
-#include "WellKnownIds.h"
+#include "persist/ObjectRootC.h"
+#include "registry/PluginApi.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
 
 #ifndef MODULE_VERSION
 #define MODULE_VERSION 7

@@ -4,12 +4,12 @@
 // module really carries that code; the test checks that it loads and needs no image
 // decoder library.
 #include "BorderGizmoC.h"
-#include "ClassDescC.h"
 #include "EffectHelpers.h"
-#include "ParameterC.h"
-#include "PluginApi.h"
+#include "params/ParameterC.h"
+#include "registry/ClassDescC.h"
+#include "registry/PluginApi.h"
+#include "registry/WellKnownIds.h"
 #include "RenderGizmoC.h"
-#include "WellKnownIds.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The module's OpenGL capability flags: version strings, whole-word extension matching, and
 // a load from a real context.
+#include "effect/GLCapabilitiesC.h"
 #include "FxTestSupport.h"
-#include "GLCapabilitiesC.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // dlopen and the registry's plug-in scan, answering the plug-in interface, and its classes
 // created by identifier.
 #include "CaptureStderr.h"
-#include "ClassDescC.h"
-#include "ClassRegistryC.h"
-#include "EffectBaseC.h"
-#include "GizmoBaseC.h"
-#include "ImportableBaseC.h"
-#include "PluginModuleC.h"
-#include "WellKnownIds.h"
+#include "contracts/EffectBaseC.h"
+#include "contracts/GizmoBaseC.h"
+#include "imports/ImportableBaseC.h"
+#include "registry/ClassDescC.h"
+#include "registry/ClassRegistryC.h"
+#include "registry/PluginModuleC.h"
+#include "registry/WellKnownIds.h"
 
 #include <gtest/gtest.h>
 #include <string>

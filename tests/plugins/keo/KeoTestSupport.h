@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the keo tests: objects written into a one-chunk document and read back, and
 // the chunk layout of what an object writes.
-#include "ChunkReaderC.h"
-#include "ChunkWriterC.h"
+#include "stream/ChunkReaderC.h"
+#include "stream/ChunkWriterC.h"
 
 #include <cstdint>
 #include <string>

@@ -1,22 +1,22 @@
 // Scene objects drawn with real OpenGL: the mesh vertex array, and the special objects'
 // own drawing (billboard quads, flare streams, point clouds, markers, textured meshes,
 // warped meshes), checked through pixels read back and OpenGL's feedback mode.
-#include "BillboardObjectC.h"
-#include "ColorParameterC.h"
-#include "CrossArrayObjectC.h"
-#include "FileParameterC.h"
-#include "FloatParameterC.h"
 #include "FxTestSupport.h"
-#include "ImportHandleC.h"
-#include "IntParameterC.h"
-#include "NoiseObjectC.h"
-#include "SceneDataC.h"
-#include "SceneDrawHostC.h"
-#include "SceneMeshC.h"
-#include "StreamObjectC.h"
-#include "TextureObjectC.h"
-#include "WarpObjectC.h"
-#include "WellKnownIds.h"
+#include "imports/ImportHandleC.h"
+#include "model/SceneDataC.h"
+#include "model/SceneMeshC.h"
+#include "objects/BillboardObjectC.h"
+#include "objects/CrossArrayObjectC.h"
+#include "objects/NoiseObjectC.h"
+#include "objects/SceneDrawHostC.h"
+#include "objects/StreamObjectC.h"
+#include "objects/TextureObjectC.h"
+#include "objects/WarpObjectC.h"
+#include "params/ColorParameterC.h"
+#include "params/FileParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
+#include "registry/WellKnownIds.h"
 
 #include <GL/gl.h>
 #include <algorithm>

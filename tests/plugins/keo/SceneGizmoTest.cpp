@@ -1,16 +1,16 @@
 // The fog, light and custom-attribute gizmos: parameters and defaults, values at a time,
 // and their stored form.
-#include "CAGizmoC.h"
-#include "ColorParameterC.h"
-#include "FileParameterC.h"
-#include "FloatParameterC.h"
-#include "FogGizmoC.h"
-#include "IntParameterC.h"
+#include "gizmos/CAGizmoC.h"
+#include "gizmos/FogGizmoC.h"
+#include "gizmos/LightGizmoC.h"
 #include "KeoTestSupport.h"
-#include "LightGizmoC.h"
-#include "TextParameterC.h"
-#include "Vector3ParameterC.h"
-#include "WellKnownIds.h"
+#include "params/ColorParameterC.h"
+#include "params/FileParameterC.h"
+#include "params/FloatParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/TextParameterC.h"
+#include "params/Vector3ParameterC.h"
+#include "registry/WellKnownIds.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

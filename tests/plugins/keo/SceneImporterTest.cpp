@@ -1,20 +1,20 @@
 // The scene importer: scene files read through the text reader, the information text and
 // timing, the reload of a scene with the custom-attributes question, the references, and
 // the scene stored in a document and loaded again (also cut and damaged).
-#include "CAGizmoC.h"
-#include "FileParameterC.h"
-#include "FloatParameterC.h"
-#include "ImageImportableC.h"
-#include "ImportContextC.h"
-#include "ImportHandleC.h"
+#include "gizmos/CAGizmoC.h"
+#include "importer/SceneImporterC.h"
+#include "imports/ImageImportableC.h"
+#include "imports/ImportContextC.h"
+#include "imports/ImportHandleC.h"
 #include "KeoTestSupport.h"
-#include "SceneDataC.h"
-#include "SceneImporterC.h"
-#include "SceneItemC.h"
-#include "SceneMaterialC.h"
-#include "SceneObjectC.h"
-#include "SceneTimeBase.h"
-#include "TimeBaseC.h"
+#include "model/SceneDataC.h"
+#include "model/SceneItemC.h"
+#include "model/SceneMaterialC.h"
+#include "objects/SceneObjectC.h"
+#include "params/FileParameterC.h"
+#include "params/FloatParameterC.h"
+#include "time/TimeBaseC.h"
+#include "tracks/SceneTimeBase.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

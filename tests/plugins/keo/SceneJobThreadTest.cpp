@@ -1,6 +1,6 @@
 // The scene reader's job thread: jobs run in the order posted, off the posting thread when
 // it has a thread, and all of them before wait_for_jobs returns or the thread goes.
-#include "SceneJobThreadC.h"
+#include "reader/SceneJobThreadC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The scene text reader's number scan against sscanf itself: every line the scan answers
 // must give sscanf's count and sscanf's values to the bit; lines it is unsure of are left
 // to sscanf and must leave the fields untouched.
-#include "SceneTextScan.h"
+#include "reader/SceneTextScan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Animation tracks: segment lookup and range modes, ease, Kochanek-Bartels tangents, linear
 // and Hermite values, rotation keys with whole turns, morph weights, and the stored form.
-#include "FloatTrackC.h"
 #include "KeoTestSupport.h"
-#include "MorphTrackC.h"
-#include "RotationTrackC.h"
-#include "SceneMeshC.h"
-#include "Vector3TrackC.h"
+#include "model/MorphTrackC.h"
+#include "model/SceneMeshC.h"
+#include "tracks/FloatTrackC.h"
+#include "tracks/RotationTrackC.h"
+#include "tracks/Vector3TrackC.h"
 
 #include <cmath>
 #include <cstdio>

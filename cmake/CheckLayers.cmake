@@ -1,0 +1,35 @@
+# cmake -P cmake/CheckLayers.cmake
+# Checks that inside core/ and plugins/keo/ each folder includes only folders below it in the
+# order below (bottom first), so that no lower part uses a higher one. Prints every include
+# that runs upwards and fails when there is one.
+set(root ${CMAKE_CURRENT_LIST_DIR}/..)
+set(core_order math registry persist stream time imports anim contracts params composition)
+set(keo_order format tracks gizmos model objects reader importer effect module)
+set(failures 0)
+
+function(check_library dir order)
+  foreach(folder IN LISTS order)
+    list(FIND order ${folder} rank)
+    file(GLOB files ${root}/${dir}/${folder}/*.h ${root}/${dir}/${folder}/*.cpp)
+    foreach(file IN LISTS files)
+      file(STRINGS ${file} includes REGEX "^#include \"[a-z]+/")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" used "${line}")
+        list(FIND order ${used} used_rank)
+        if(used_rank GREATER rank)
+          file(RELATIVE_PATH name ${root} ${file})
+          message("upward: ${name} includes ${used}/ (${line})")
+          math(EXPR count "${failures} + 1")
+          set(failures ${count} PARENT_SCOPE)
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+endfunction()
+
+check_library(core "${core_order}")
+check_library(plugins/keo "${keo_order}")
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} include(s) run upwards")
+endif()
+message("layers: no include runs upwards in core/ or plugins/keo/")

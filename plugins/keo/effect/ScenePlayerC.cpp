@@ -1,0 +1,700 @@
+#include "effect/ScenePlayerC.h"
+
+#include "BorderGizmoC.h"
+#include "DynamicLibrary.h"
+#include "effect/GLCapabilitiesC.h"
+#include "effect/PlayerAttributesGizmoC.h"
+#include "effect/PlayerTransformGizmoC.h"
+#include "EffectHelpers.h"
+#include "gizmos/CAGizmoC.h"
+#include "gizmos/FogGizmoC.h"
+#include "gizmos/LightGizmoC.h"
+#include "GraphicsDriverC.h"
+#include "importer/SceneImporterC.h"
+#include "imports/ImageImportableC.h"
+#include "imports/ImportHandleC.h"
+#include "math/QuaternionC.h"
+#include "model/SceneCameraC.h"
+#include "model/SceneDataC.h"
+#include "model/SceneItemC.h"
+#include "model/SceneLightC.h"
+#include "model/SceneMaterialC.h"
+#include "model/SceneMeshC.h"
+#include "objects/SceneObjectC.h"
+#include "params/FileParameterC.h"
+#include "params/IntParameterC.h"
+#include "params/Vector2ParameterC.h"
+#include "RenderGizmoC.h"
+#include "time/TimeBaseC.h"
+#include "tracks/SceneTimeBase.h"
+#include "ViewportInterfaceC.h"
+
+#include <GL/gl.h>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+const uint32_t CHUNK_TRANSFORM = 0x2000;
+const uint32_t CHUNK_ATTRIBUTES = 0x3000;
+const uint32_t CHUNK_RENDER = 0x4000;
+const uint32_t CHUNK_FOG = 0x5000;
+const uint32_t CHUNK_BORDER = 0x6000;
+const int TEXTURE_FLAGS = 0x28;
+const double RADIANS_TO_DEGREES = 57.295779512896175;
+const float ROTATION_TO_DEGREES = 57.295776f;
+const double INVERSE_PI = 0.3183098861827565;
+
+int clamp_to_int(double value)
+{
+  if (!(value == value))
+    return 0;
+  if (value >= static_cast<double>(INT_MAX))
+    return INT_MAX;
+  if (value <= static_cast<double>(INT_MIN))
+    return INT_MIN;
+  return static_cast<int>(value);
+}
+
+Vec3C normalized(const Vec3C& v)
+{
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  // A zero-length vector is left as it is.
+  if (length == 0.0f)
+    return v;
+  return Vec3C(v.x / length, v.y / length, v.z / length);
+}
+
+Vec3C cross(const Vec3C& a, const Vec3C& b)
+{
+  return Vec3C(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+
+void rotate(const QuaternionC& rotation, float sign)
+{
+  Vec3C axis;
+  float radians = 0.0f;
+  rotation.to_axis_angle(axis, radians);
+  glRotatef(sign * radians * ROTATION_TO_DEGREES, axis.x, axis.y, axis.z);
+}
+
+} // namespace
+
+ScenePlayerC::ScenePlayerC()
+{
+  m_transform = new PlayerTransformGizmoC(this, 0);
+  m_attributes = new PlayerAttributesGizmoC(this, 1);
+  m_render = new RenderGizmoC(static_cast<EffectBaseC*>(this));
+  m_render->set_id(2);
+  m_fog = new FogGizmoC(this, 3);
+  m_border = new BorderGizmoC(static_cast<EffectBaseC*>(this));
+  m_border->set_id(4);
+  for (float& value : m_modelview)
+    value = 0.0f;
+  // Objects draw from vertex arrays; a context may not exist yet (tools build documents
+  // without one, and without the OpenGL library loaded).
+  if (opengl_library_is_loaded() && glGetString(GL_VERSION))
+    glEnableClientState(GL_VERTEX_ARRAY);
+}
+
+ScenePlayerC::ScenePlayerC(DataObjectC* source)
+    : EffectBaseC(source), m_transform(nullptr), m_attributes(nullptr), m_render(nullptr), m_fog(nullptr),
+      m_border(nullptr)
+{
+  for (float& value : m_modelview)
+    value = 0.0f;
+}
+
+ScenePlayerC::~ScenePlayerC()
+{
+  if (!is_snapshot())
+    release_gizmos({m_transform, m_attributes, m_render, m_fog, m_border});
+}
+
+ObjectRootC* ScenePlayerC::create()
+{
+  return new ScenePlayerC();
+}
+
+DataObjectC* ScenePlayerC::create(DataObjectC* source)
+{
+  return new ScenePlayerC(source);
+}
+
+int ScenePlayerC::copy(DataObjectC* other)
+{
+  ScenePlayerC* source = static_cast<ScenePlayerC*>(other);
+  if (!source || source == this)
+    return 0;
+  EffectBaseC::copy(other);
+  copy_gizmos({m_transform, m_attributes, m_render, m_fog, m_border},
+              {source->m_transform, source->m_attributes, source->m_render, source->m_fog, source->m_border});
+  m_light_gizmos = source->m_light_gizmos;
+  m_ca_gizmos = source->m_ca_gizmos;
+  return 0;
+}
+
+int ScenePlayerC::restore(DataObjectC* other)
+{
+  ScenePlayerC* source = static_cast<ScenePlayerC*>(other);
+  if (!source || source == this)
+    return 0;
+  EffectBaseC::restore(other);
+  if (is_snapshot()) {
+    m_transform = source->m_transform;
+    m_attributes = source->m_attributes;
+    m_render = source->m_render;
+    m_fog = source->m_fog;
+    m_border = source->m_border;
+  }
+  m_light_gizmos = source->m_light_gizmos;
+  m_ca_gizmos = source->m_ca_gizmos;
+  return 0;
+}
+
+int ScenePlayerC::save(ChunkWriterC* writer)
+{
+  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform},
+                                {CHUNK_ATTRIBUTES, m_attributes},
+                                {CHUNK_RENDER, m_render},
+                                {CHUNK_FOG, m_fog},
+                                {CHUNK_BORDER, m_border}};
+  return save_effect_chunks(this, writer, gizmos, OWN_GIZMO_COUNT);
+}
+
+int ScenePlayerC::load(ChunkReaderC* reader)
+{
+  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform},
+                                {CHUNK_ATTRIBUTES, m_attributes},
+                                {CHUNK_RENDER, m_render},
+                                {CHUNK_FOG, m_fog},
+                                {CHUNK_BORDER, m_border}};
+  const int result = load_effect_chunks(this, reader, gizmos, OWN_GIZMO_COUNT);
+  // The scene's handle is known only once the whole document is read.
+  m_scene_changed = 1;
+  return result;
+}
+
+int ScenePlayerC::get_gizmo_count()
+{
+  return OWN_GIZMO_COUNT + static_cast<int>(m_light_gizmos.size() + m_ca_gizmos.size());
+}
+
+GizmoBaseC* ScenePlayerC::get_gizmo(int index)
+{
+  switch (index) {
+  case 0: return m_transform;
+  case 1: return m_attributes;
+  case 2: return m_render;
+  case 3: return m_fog;
+  case 4: return m_border;
+  default: break;
+  }
+  if (index < 0)
+    return nullptr;
+  size_t i = static_cast<size_t>(index - OWN_GIZMO_COUNT);
+  if (i < m_light_gizmos.size())
+    return m_light_gizmos[i];
+  i -= m_light_gizmos.size();
+  return i < m_ca_gizmos.size() ? m_ca_gizmos[i] : nullptr;
+}
+
+ClassIdentC ScenePlayerC::get_class_id()
+{
+  return CID_KEO_PLAYER;
+}
+
+const char* ScenePlayerC::get_class_name()
+{
+  return "KEO Player";
+}
+
+int ScenePlayerC::set_default_file(int time, ImportHandleC* file)
+{
+  FileParameterC* scene = file_param(m_attributes, PlayerAttributesGizmoC::SCENE);
+  if (!scene)
+    return 0;
+  EditBracket bracket(scene, get_undo());
+  return scene->set_file(time, file);
+}
+
+ParameterC* ScenePlayerC::get_default_param(int role)
+{
+  switch (role) {
+  case DEFAULT_PARAM_POSITION: return find_parameter(m_transform, PlayerTransformGizmoC::POSITION, PARAM_TYPE_VECTOR2);
+  case DEFAULT_PARAM_SCALE: return find_parameter(m_transform, PlayerTransformGizmoC::SCALE, PARAM_TYPE_VECTOR2);
+  default: return nullptr;
+  }
+}
+
+bool ScenePlayerC::hit_test(const Vec2C& point)
+{
+  // A negative scale swaps the corners; the rectangle is the same.
+  const float x0 = std::min(m_rect.min.x, m_rect.max.x);
+  const float x1 = std::max(m_rect.min.x, m_rect.max.x);
+  const float y0 = std::min(m_rect.min.y, m_rect.max.y);
+  const float y1 = std::max(m_rect.min.y, m_rect.max.y);
+  return point.x >= x0 && point.x <= x1 && point.y >= y0 && point.y <= y1;
+}
+
+int ScenePlayerC::initialize(int, DeviceSetC*, TimeBaseC* time_base)
+{
+  if (time_base)
+    set_scene_time_base(time_base);
+  if (!gl_capabilities_loaded()) {
+    load_gl_capabilities();
+    return gl_capabilities().failed;
+  }
+  return 1;
+}
+
+void ScenePlayerC::get_bbox(Box2C& box)
+{
+  box = m_rect;
+}
+
+Affine2C ScenePlayerC::get_transform_matrix()
+{
+  return m_matrix;
+}
+
+void ScenePlayerC::scene_changed(int time)
+{
+  if (is_snapshot())
+    return;
+  m_light_gizmos.clear();
+  m_ca_gizmos.clear();
+  SceneImporterC* importer = m_attributes->get_file(time);
+  int next_id = OWN_GIZMO_COUNT;
+  IntParameterC* camera = int_parameter(m_attributes, PlayerAttributesGizmoC::CAMERA);
+  if (camera)
+    camera->clear_labels();
+  if (!importer) {
+    if (camera)
+      camera->set_min_max(0, 0);
+    return;
+  }
+  for (int i = 0; i < importer->get_light_count(); ++i) {
+    SceneLightC* light = importer->get_light(i);
+    LightGizmoC* gizmo = light ? light->get_light_gizmo() : nullptr;
+    if (!gizmo)
+      continue;
+    gizmo->set_id(next_id++);
+    gizmo->set_parent(this);
+    m_light_gizmos.push_back(gizmo);
+  }
+  // Every item's custom attributes, roots in order, each subtree in pre-order.
+  for (SceneItemC* root : importer->get_scenegraph()) {
+    std::vector<SceneItemC*> stack(1, root);
+    while (!stack.empty()) {
+      SceneItemC* item = stack.back();
+      stack.pop_back();
+      if (!item)
+        continue;
+      if (CAGizmoC* gizmo = item->get_ca_gizmo()) {
+        gizmo->set_id(next_id++);
+        gizmo->set_parent(this);
+        m_ca_gizmos.push_back(gizmo);
+      }
+      for (int i = item->get_child_count() - 1; i >= 0; --i)
+        stack.push_back(item->get_child(i));
+    }
+  }
+  if (camera) {
+    for (int i = 0; i < importer->get_camera_count(); ++i) {
+      SceneCameraC* scene_camera = importer->get_camera(i);
+      camera->add_label(i, scene_camera ? scene_camera->get_name() : "");
+    }
+    camera->set_min_max(0, importer->get_camera_count());
+  }
+}
+
+void ScenePlayerC::fps_changed(int time)
+{
+  if (is_snapshot())
+    return;
+  FileParameterC* scene = file_param(m_attributes, PlayerAttributesGizmoC::SCENE);
+  SceneImporterC* importer = m_attributes->get_file(time);
+  if (!scene || !importer)
+    return;
+  int frame_speed = 0, ticks_per_frame = 0, first_frame = 0, last_frame = 0;
+  importer->get_time_parameters(frame_speed, ticks_per_frame, first_frame, last_frame);
+  const int fps = m_attributes->get_fps(time);
+  const float scale = fps < 1 ? 1.0f : static_cast<float>(frame_speed) / static_cast<float>(fps);
+  scene->set_time_scale(time, scale);
+}
+
+int ScenePlayerC::scene_tick(TimeBaseC* time_base, int time, int fps, int ticks_per_frame, int first_frame)
+{
+  const double frames = time_base ? time_base->convert_from_ticks(time, fps) : 0.0;
+  const double tick = std::trunc(frames * ticks_per_frame) + static_cast<double>(ticks_per_frame) * first_frame;
+  return clamp_to_int(tick);
+}
+
+int ScenePlayerC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base)
+{
+  if (is_snapshot())
+    return 0;
+  if (m_scene_changed) {
+    scene_changed(time);
+    fps_changed(time);
+    m_scene_changed = 0;
+  }
+  m_time = time;
+  m_device_set = device_set;
+  m_time_base = time_base;
+
+  // Placement: scale, then move; the rectangle is +-Size/2 around the origin.
+  const Vec2C position = m_transform->get_pos(time);
+  const Vec2C scale = m_transform->get_scale(time);
+  Affine2C scaling, moving;
+  scaling.set_scale(scale);
+  moving.set_trans(position);
+  m_matrix = scaling * moving;
+  const Vec2C size = m_attributes->get_size(time);
+  const float w = size.x;
+  const float h = size.y;
+  m_rect = Box2C(m_matrix.transform(Vec2C(-w * 0.5f, -h * 0.5f)), m_matrix.transform(Vec2C(w * 0.5f, h * 0.5f)));
+
+  SceneImporterC* importer = m_attributes->get_file(time);
+  m_scene_tick = 0;
+  if (importer) {
+    int frame_speed = 0, ticks_per_frame = 0, first_frame = 0, last_frame = 0;
+    importer->get_time_parameters(frame_speed, ticks_per_frame, first_frame, last_frame);
+    m_scene_tick = scene_tick(time_base, time, m_attributes->get_fps(time), ticks_per_frame, first_frame);
+  }
+  m_aspect = (scale.x == 0.0f || scale.y == 0.0f) ? 1.0f : std::fabs(scale.x / scale.y);
+
+  m_camera = m_attributes->get_camera(time);
+  m_mode = m_attributes->get_mode(time);
+  m_wire_color = m_attributes->get_wire_color(time);
+  m_render->evaluate(time);
+  m_border->evaluate(time);
+  if (m_border->is_enabled()) {
+    const Vec2C corners[4] = {Vec2C(-w * 0.5f, -h * 0.5f), Vec2C(w * 0.5f, -h * 0.5f), Vec2C(w * 0.5f, h * 0.5f),
+                              Vec2C(-w * 0.5f, h * 0.5f)};
+    const float sx[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
+    const float sy[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
+    const float border_size = static_cast<float>(m_border->get_size());
+    for (int i = 0; i < 4; ++i) {
+      // Corner i moves by its shift: bottom-left, bottom-right, top-right, top-left.
+      const Vec2C& shift = m_border->get_shift(i);
+      const Vec2C corner(corners[i].x + shift.x + border_size * sx[i], corners[i].y + shift.y + border_size * sy[i]);
+      m_border_quad[i] = m_matrix.transform(corner);
+    }
+  }
+  m_fog_mode = m_fog->get_FogMode(time);
+  m_fog_color = m_fog->get_FogColor(time);
+  m_fog_density = m_fog->get_FogDensity(time);
+  m_fog_start = m_fog->get_FogStart(time);
+  m_fog_end = m_fog->get_FogEnd(time);
+
+  ViewportInterfaceC* viewport = nullptr;
+  if (!find_opengl_viewport(device_set, m_device, viewport))
+    return 0;
+  if (!std::isfinite(m_rect.min.x) || !std::isfinite(m_rect.min.y) || !std::isfinite(m_rect.max.x) ||
+      !std::isfinite(m_rect.max.y))
+    return 0;
+  viewport->set_ortho(m_rect, m_rect.min.x, m_rect.max.x, m_rect.max.y, m_rect.min.y, -1.0f, 1.0f);
+  if (m_border->is_enabled())
+    draw_border();
+  if (!m_camera || !importer)
+    return 0;
+
+  m_camera->evaluate(m_scene_tick, time);
+  viewport->set_perspective(m_rect, static_cast<float>(m_camera->get_fov() * RADIANS_TO_DEGREES), m_aspect,
+                            m_camera->get_near() + 1.0f, m_camera->get_far());
+  m_render->clear_buffers();
+  m_render->apply_state();
+  glMatrixMode(GL_MODELVIEW);
+  place_camera(m_camera, importer, time);
+
+  set_fog();
+  if (m_mode == MODE_MATERIAL_VERTEX_COLOR || m_mode == MODE_VERTEX_COLOR || m_mode == MODE_DIFFUSE_OPACITY)
+    glEnable(GL_COLOR_MATERIAL);
+  const bool lights_handled = set_lights(importer, time);
+
+  glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  // Matrix stack room: deeper graph levels keep their matrices themselves.
+  GLint depth = 0, max_depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+  glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &max_depth);
+  m_stack_room = std::max(0, static_cast<int>(max_depth - depth));
+  for (SceneItemC* root : importer->get_scenegraph())
+    render_item(root, time, 0);
+
+  if (lights_handled) {
+    for (int i = 0; i < m_lights_used; ++i)
+      glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
+  }
+  glDisable(GL_FOG);
+  return 0;
+}
+
+void ScenePlayerC::draw_border()
+{
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_FALSE);
+  const RgbaC& c = m_border->get_color();
+  static const float tex[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+  glColor4f(c.r, c.g, c.b, c.a);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < 4; ++i) {
+    glTexCoord2f(tex[i][0], tex[i][1]);
+    glVertex2f(m_border_quad[i].x, m_border_quad[i].y);
+  }
+  glEnd();
+}
+
+void ScenePlayerC::place_camera(SceneCameraC* camera, SceneImporterC* importer, int)
+{
+  const Vec3C offset = camera->get_world_position(m_scene_tick, importer->get_scenegraph());
+  const Vec3C position = camera->get_position();
+  const Vec3C target = camera->get_target();
+  const Vec3C eye(offset.x + position.x, offset.y + position.y, offset.z + position.z);
+  const Vec3C centre(offset.x + target.x, offset.y + target.y, offset.z + target.z);
+  const Vec3C up(0.0f, 0.0f, 1.0f);
+  const Vec3C f = normalized(Vec3C(eye.x - centre.x, eye.y - centre.y, eye.z - centre.z));
+  const Vec3C s = normalized(cross(up, f));
+  const Vec3C u = normalized(cross(f, s));
+  // Rows s, u, f (OpenGL reads the array by columns).
+  const float look[16] = {s.x, u.x, f.x, 0.0f, s.y, u.y, f.y, 0.0f, s.z, u.z, f.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  glMultMatrixf(look);
+  glRotatef(static_cast<float>(-camera->get_roll() * 180.0 * INVERSE_PI), f.x, f.y, f.z);
+  glTranslatef(-eye.x, -eye.y, -eye.z);
+  glGetFloatv(GL_MODELVIEW_MATRIX, m_modelview);
+}
+
+void ScenePlayerC::set_fog()
+{
+  if (m_fog_mode == 0) {
+    glDisable(GL_FOG);
+    return;
+  }
+  glEnable(GL_FOG);
+  glFogi(GL_FOG_MODE, m_fog_mode);
+  const float colour[4] = {m_fog_color.r, m_fog_color.g, m_fog_color.b, m_fog_color.a};
+  glFogfv(GL_FOG_COLOR, colour);
+  glFogf(GL_FOG_DENSITY, m_fog_density);
+  glFogf(GL_FOG_START, m_fog_start);
+  glFogf(GL_FOG_END, m_fog_end);
+  glHint(GL_FOG_HINT, GL_DONT_CARE);
+}
+
+bool ScenePlayerC::set_lights(SceneImporterC* importer, int time)
+{
+  m_lights_used = 0;
+  const int lighting = int_param(m_render, RenderGizmoC::LIGHTING, time, 0) & 0xFF;
+  if (lighting == 255)
+    return false;
+  if (lighting == 0) {
+    glDisable(GL_LIGHTING);
+    return false;
+  }
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
+  // Only as many lights as the implementation offers (at least eight).
+  GLint available = 8;
+  glGetIntegerv(GL_MAX_LIGHTS, &available);
+  m_lights_used = std::min(importer->get_light_count(), static_cast<int>(std::max<GLint>(available, 0)));
+  for (int i = 0; i < m_lights_used; ++i) {
+    const GLenum id = static_cast<GLenum>(GL_LIGHT0 + i);
+    SceneLightC* light = importer->get_light(i);
+    if (!light) {
+      glDisable(id);
+      continue;
+    }
+    light->evaluate(m_scene_tick, time);
+    if (!light->enabled) {
+      glDisable(id);
+      continue;
+    }
+    glLightf(id, GL_CONSTANT_ATTENUATION, light->constant_attenuation);
+    glLightf(id, GL_LINEAR_ATTENUATION, light->linear_attenuation);
+    glLightf(id, GL_QUADRATIC_ATTENUATION, light->quadratic_attenuation);
+    const float diffuse[4] = {light->diffuse.r * light->intensity, light->diffuse.g * light->intensity,
+                              light->diffuse.b * light->intensity, 1.0f};
+    const float specular[4] = {light->specular.r, light->specular.g, light->specular.b, light->specular.a};
+    const float position[4] = {light->position.x, light->position.y, light->position.z, 1.0f};
+    glLightfv(id, GL_DIFFUSE, diffuse);
+    glLightfv(id, GL_SPECULAR, specular);
+    glLightfv(id, GL_POSITION, position);
+    glEnable(id);
+  }
+  glEnable(GL_LIGHTING);
+  return true;
+}
+
+void ScenePlayerC::render_item(SceneItemC* item, int time, int depth)
+{
+  if (!item)
+    return;
+  const bool is_object = item->get_kind() == SCENE_KIND_OBJECT;
+  if (is_object)
+    static_cast<SceneObjectC*>(item)->set_draw_host(this);
+  item->evaluate(m_scene_tick, time);
+
+  // The OpenGL stack keeps the matrix while it has room; deeper levels keep it here.
+  const bool on_stack = depth < m_stack_room - 1;
+  float saved[16];
+  if (on_stack)
+    glPushMatrix();
+  else
+    glGetFloatv(GL_MODELVIEW_MATRIX, saved);
+
+  if (is_object) {
+    SceneObjectC* object = static_cast<SceneObjectC*>(item);
+    const Vec3C position = object->get_position();
+    const Vec3C scale = object->get_scale();
+    glTranslatef(position.x, position.y, position.z);
+    rotate(object->get_rotation(), 1.0f);
+    rotate(object->get_scale_axis(), 1.0f);
+    glScalef(scale.x, scale.y, scale.z);
+    rotate(object->get_scale_axis(), -1.0f);
+    object->render_vertex_array();
+    draw_object(object);
+  }
+  for (int i = 0; i < item->get_child_count(); ++i)
+    render_item(item->get_child(i), time, depth + 1);
+
+  if (on_stack)
+    glPopMatrix();
+  else
+    glLoadMatrixf(saved);
+}
+
+ImageImportableC* ScenePlayerC::material_image(SceneMaterialC* material)
+{
+  return material ? as_image(importable_of(material->get_texture())) : nullptr;
+}
+
+bool ScenePlayerC::set_up_material(SceneMaterialC* material, SceneMeshC* mesh, float alpha)
+{
+  const float ambient[4] = {material->ambient.r * 0.25f, material->ambient.g * 0.25f, material->ambient.b * 0.25f,
+                            1.0f};
+  const float diffuse[4] = {material->diffuse.r, material->diffuse.g, material->diffuse.b, alpha};
+  const float specular[4] = {material->specular.r, material->specular.g, material->specular.b, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 2.0f + std::trunc(126.0f * material->shininess));
+  ImageImportableC* image = material_image(material);
+  if (image && mesh && mesh->get_texture_vertex_count() > 0) {
+    glEnable(GL_TEXTURE_2D);
+    image->bind_texture(m_device, TEXTURE_FLAGS);
+    return true;
+  }
+  glDisable(GL_TEXTURE_2D);
+  return false;
+}
+
+void ScenePlayerC::draw_triangles(SceneMeshC* mesh, SceneMaterialC* material, bool flat, bool textured, float alpha)
+{
+  if (!mesh)
+    return;
+  const bool coloured = !flat && mesh->get_color_vertex_count() > 0;
+  const float wire_alpha = m_wire_color.a;
+  const int corners = mesh->get_corner_count();
+  glBegin(GL_TRIANGLES);
+  for (int c = 0; c < corners; ++c) {
+    if (coloured) {
+      const RgbaC colour = mesh->get_color_vertex(static_cast<int>(mesh->get_corner_color_index(c)));
+      glColor4f(colour.r, colour.g, colour.b, wire_alpha);
+    } else {
+      glColor4f(material->diffuse.r, material->diffuse.g, material->diffuse.b, alpha);
+    }
+    const Vec3C normal = flat ? mesh->get_face_normal(c / 3) : mesh->get_corner_normal(c);
+    glNormal3f(normal.x, normal.y, normal.z);
+    if (textured) {
+      const Vec2C uv = mesh->get_texture_vertex(static_cast<int>(mesh->get_corner_texture_index(c)));
+      glTexCoord2f(uv.x, uv.y);
+    }
+    const Vec3C v = mesh->get_vertex(static_cast<int>(mesh->get_corner_vertex_index(c)));
+    glVertex3f(v.x, v.y, v.z);
+  }
+  glEnd();
+}
+
+void ScenePlayerC::draw_object(SceneObjectC* object)
+{
+  SceneMaterialC* material = object->get_material();
+  // An object whose material index names no material is not drawn.
+  if (!material)
+    return;
+  material->evaluate(m_scene_tick, m_time);
+  SceneMeshC* mesh = object->get_mesh();
+  const float alpha = material->opacity * m_wire_color.a;
+  bool textured = false;
+  switch (m_mode) {
+  case MODE_WIRE_COLORED:
+  case MODE_WIRE_WIRECOLOR:
+  case MODE_WIRE_FILL: {
+    if (m_mode == MODE_WIRE_FILL && (int_param(m_render, RenderGizmoC::DEPTH_TEST, m_time, 1) & 0xFF) != 0) {
+      // The filled faces only reach the depth buffer.
+      glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+      glColor4f(1.0f, 1.0f, 1.0f, alpha);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      object->draw_vertex_array();
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+    const RgbaC colour = m_mode == MODE_WIRE_COLORED ? object->get_wire_color() : m_wire_color;
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor4f(colour.r, colour.g, colour.b, alpha);
+    object->draw_vertex_array();
+    break;
+  }
+  case MODE_MATERIAL:
+    textured = set_up_material(material, mesh, alpha);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4f(material->diffuse.r, material->diffuse.g, material->diffuse.b, alpha);
+    object->draw_vertex_array();
+    break;
+  case MODE_CARTOON: {
+    textured = set_up_material(material, mesh, alpha);
+    const RgbaC wire = object->get_wire_color();
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor4f(wire.r, wire.g, wire.b, alpha);
+    object->draw_vertex_array();
+    glPolygonOffset(float_param(m_render, RenderGizmoC::POLYGON_OFFSET_FACTOR, m_time, 1.0f),
+                    float_param(m_render, RenderGizmoC::POLYGON_OFFSET_UNITS, m_time, 1.0f));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColor4f(material->diffuse.r, material->diffuse.g, material->diffuse.b, alpha);
+    object->draw_vertex_array();
+    break;
+  }
+  case MODE_FLAT:
+    textured = set_up_material(material, mesh, alpha);
+    draw_triangles(mesh, material, true, textured, alpha);
+    break;
+  case MODE_MATERIAL_VERTEX_COLOR:
+    textured = set_up_material(material, mesh, alpha);
+    object->draw_vertex_array();
+    break;
+  case MODE_VERTEX_COLOR: {
+    const bool has_uv = material_image(material) && mesh && mesh->get_texture_vertex_count() > 0;
+    draw_triangles(mesh, material, false, has_uv, alpha);
+    break;
+  }
+  case MODE_DIFFUSE_OPACITY: {
+    ImageImportableC* image = material_image(material);
+    if (image) {
+      glEnable(GL_TEXTURE_2D);
+      image->bind_texture(m_device, TEXTURE_FLAGS);
+      textured = true;
+    } else {
+      glDisable(GL_TEXTURE_2D);
+    }
+    glColor4f(material->diffuse.r, material->diffuse.g, material->diffuse.b, alpha);
+    object->draw_vertex_array();
+    break;
+  }
+  default:
+    break;
+  }
+  if (textured)
+    glDisable(GL_TEXTURE_2D);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}

@@ -10,6 +10,7 @@
 #include "ImportListC.h"
 #include "ImportableBaseC.h"
 #include "LayerTrackC.h"
+#include "SceneImportNotes.h"
 #include "ShowTime.h"
 
 #include <cstdarg>
@@ -202,6 +203,8 @@ std::string DocumentInfoC::describe(const std::string& music, DeviceSetC* device
         const char* info = importable->get_info();
         out += indent + format("#%d %s \"%s\": %s\n", i, importable->get_class_name(),
                                importable->get_filename() ? importable->get_filename() : "", info ? info : "");
+        if (scene_camera_count(importable) == 0)
+          out += indent + "  " + no_camera_text(import_entry_name(handle)) + "\n";
       }
     };
     list(-1, 0);

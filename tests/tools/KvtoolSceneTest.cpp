@@ -309,7 +309,8 @@ TEST(KvtoolScene, SceneWithoutCameraSaysSoAndShowsTheCameraAndLightItAsksFor)
     EXPECT_EQ(0, rgba[static_cast<size_t>(x) * 4] | rgba[(static_cast<size_t>(height - 1) * width + x) * 4]) << x;
   }
   for (int y = 0; y < height; ++y) {
-    EXPECT_EQ(0, rgba[static_cast<size_t>(y) * width * 4] | rgba[(static_cast<size_t>(y) * width + width - 1) * 4]) << y;
+    const size_t left = static_cast<size_t>(y) * width * 4;
+    EXPECT_EQ(0, rgba[left] | rgba[left + (width - 1) * 4]) << y;
   }
 }
 
@@ -322,8 +323,9 @@ TEST(KvtoolScene, BmpTextureIsStoredAsPngAndMissingOrSubMaterialTexturesAreNamed
   write_text_file(dir.file("show.json"), player_show(R"("scenes/cube.keo")", R"("Camera01")"));
   ToolRun build = run_kvtool("build show.json -o show.dmo", dir.path());
   ASSERT_EQ(0, build.code) << build.err;
-  EXPECT_NE(std::string::npos, build.err.find("converted \"scenes/paint.bmp\" to PNG (stb_image), stored as "
-                                              "\"paint.png\"")) << build.err;
+  EXPECT_NE(std::string::npos, build.err.find("converted \"scenes/paint.bmp\" to PNG with stb_image (libstb; the "
+                                              "player reads PNG and JPG only), stored as \"paint.png\""))
+      << build.err;
   EXPECT_NE(std::string::npos, build.err.find("material 0, sub-material 0: texture \"C:\\maps\\inner.bmp\" is "
                                               "not used")) << build.err;
   ToolRun info = run_kvtool("info show.dmo", dir.path());

@@ -82,7 +82,7 @@ bool DescriptionBuilderC::read_components(const json& value, const std::string& 
       // A scene player's "Camera" offers the cameras of its scene by name.
       if (std::string(parameter->get_name()) == "Camera")
         return fail(path, "\"" + value.get<std::string>() + "\" is not a camera of the scene (" +
-                              (names.empty() ? std::string("it has none; ask its import for one with \"add\": [\"camera\"]")
+                              (names.empty() ? "it has none; ask its import for one with \"add\": [\"camera\"]"
                                              : "its cameras: " + names) +
                               "); the parameter takes a camera's name or its index from 0");
       return fail(path, "\"" + value.get<std::string>() + "\" is not a choice of this parameter" +

@@ -41,7 +41,10 @@ public:
   }
   TemporaryFileC(const TemporaryFileC&) = delete;
   TemporaryFileC& operator=(const TemporaryFileC&) = delete;
-  bool write(const std::vector<uint8_t>& bytes) { return !m_path.empty() && write_whole_file(m_path, bytes.data(), bytes.size()); }
+  bool write(const std::vector<uint8_t>& bytes)
+  {
+    return !m_path.empty() && write_whole_file(m_path, bytes.data(), bytes.size());
+  }
   const std::string& path() const { return m_path; }
 
 private:
@@ -150,8 +153,8 @@ ImportHandleC* SceneFileContextC::import_converted(const std::string& path, cons
   ImportHandleC* handle = m_list->add_importable(importable, 0);
   handle->set_name(name.c_str());
   m_added.push_back(handle);
-  m_notes.push_back("texture \"" + path + "\": converted \"" + file + "\" to PNG (stb_image), stored as \"" + name +
-                    "\"");
+  m_notes.push_back("texture \"" + path + "\": converted \"" + file + "\" to PNG with stb_image (libstb; the player " +
+                    "reads PNG and JPG only), stored as \"" + name + "\"");
   return handle;
 }
 

@@ -98,7 +98,8 @@ std::vector<SubMaterialTexture> sub_material_textures(const std::string& file)
           material = block.number;
       }
       if (last != std::string::npos)
-        out.push_back(SubMaterialTexture{material, open[open.size() - 2].number, line.substr(first + 1, last - first - 1)});
+        out.push_back(
+            SubMaterialTexture{material, open[open.size() - 2].number, line.substr(first + 1, last - first - 1)});
     }
     for (char c : line) {
       if (c == '{')

@@ -188,6 +188,31 @@ SceneFramingC::BoxC SceneFramingC::animated_bounds(SceneDataC& scene)
   return box;
 }
 
+std::string SceneFramingC::add_camera(SceneDataC& scene, const Vec3C& eye, const Vec3C& centre, double distance,
+                                      double radius)
+{
+  SceneCameraC* camera = new SceneCameraC();
+  camera->set_name(CAMERA_NAME);
+  camera->set_position(eye);
+  camera->set_target(centre);
+  camera->set_fov(static_cast<float>(FIELD_OF_VIEW));
+  // The player's near plane is the camera's near plus 1.
+  const double near_plane = std::max(distance - radius, distance * 0.01) * 0.9;
+  camera->set_near(static_cast<float>(near_plane - 1.0));
+  camera->set_far(static_cast<float>(distance + radius * 1.5));
+  Affine3C matrix;
+  matrix.set_trans(eye);
+  camera->set_matrix(matrix);
+  Affine3C target;
+  target.set_trans(centre);
+  camera->set_target_matrix(target);
+  const int index = static_cast<int>(scene.cameras.size());
+  scene.cameras.push_back(camera);
+  scene.roots.push_back(new CameraNodeC(CAMERA_NAME, "", matrix, index));
+  return "added camera " + std::to_string(index) + " \"" + CAMERA_NAME + "\" at " + format_vector(eye) +
+         " looking at " + format_vector(centre);
+}
+
 std::string SceneFramingC::add(SceneDataC& scene, int additions)
 {
   std::string notes;
@@ -214,29 +239,9 @@ std::string SceneFramingC::add(SceneDataC& scene, int additions)
   const double distance = radius / std::sin(vertical_half);
   const Vec3C eye = centre + VIEW_DIRECTION.normalize() * static_cast<float>(distance);
 
-  if (additions & SCENE_ADD_CAMERA) {
-    SceneCameraC* camera = new SceneCameraC();
-    camera->set_name(CAMERA_NAME);
-    camera->set_position(eye);
-    camera->set_target(centre);
-    camera->set_fov(static_cast<float>(FIELD_OF_VIEW));
-    // The player's near plane is the camera's near plus 1.
-    const double near_plane = std::max(distance - radius, distance * 0.01) * 0.9;
-    camera->set_near(static_cast<float>(near_plane - 1.0));
-    camera->set_far(static_cast<float>(distance + radius * 1.5));
-    Affine3C matrix;
-    matrix.set_trans(eye);
-    camera->set_matrix(matrix);
-    Affine3C target;
-    target.set_trans(centre);
-    camera->set_target_matrix(target);
-    const int index = static_cast<int>(scene.cameras.size());
-    scene.cameras.push_back(camera);
-    scene.roots.push_back(new CameraNodeC(CAMERA_NAME, "", matrix, index));
-    notes += "added camera " + std::to_string(index) + " \"" + CAMERA_NAME + "\" at " + format_vector(eye) +
-             " looking at " + format_vector(centre) + ", framing " + format_vector(box.min) + " to " +
+  if (additions & SCENE_ADD_CAMERA)
+    notes += add_camera(scene, eye, centre, distance, radius) + ", framing " + format_vector(box.min) + " to " +
              format_vector(box.max) + "\n";
-  }
   if (additions & SCENE_ADD_LIGHT) {
     if (scene.lights.empty()) {
       SceneLightC* light = new SceneLightC();

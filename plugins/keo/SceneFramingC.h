@@ -43,4 +43,10 @@ public:
   // the light (when the scene has none). Answers one line per item added or left out, for
   // the user; ids are not assigned here.
   static std::string add(SceneDataC& scene, int additions);
+
+private:
+  // Appends the framing camera at `eye` looking at `centre` (its planes around the sphere of
+  // that radius at that distance) and its node; answers the note.
+  static std::string add_camera(SceneDataC& scene, const Vec3C& eye, const Vec3C& centre, double distance,
+                                double radius);
 };

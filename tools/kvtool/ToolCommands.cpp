@@ -211,6 +211,52 @@ int command_info(int argc, char** argv)
   return 0;
 }
 
+// Flags of a comma-separated list of "camera", "light" and "material".
+bool read_additions(const std::string& list, int& additions)
+{
+  std::stringstream words(list);
+  std::string word;
+  while (std::getline(words, word, ',')) {
+    if (!scene_addition_flag(word))
+      return false;
+    additions |= scene_addition_flag(word);
+  }
+  return true;
+}
+
+// Loads each file into the importer in turn (the first, then the reloads) and prints what
+// kvtool has to say about them: notes, missing textures, skipped sub-material textures, and
+// a scene without camera. False with the file that could not be read.
+bool import_files(ToolSessionC& session, ImportableBaseC* importable, ImportListC* list,
+                  const std::vector<std::string>& files, int reload_answer, int additions, std::string& failed)
+{
+  std::vector<std::string> messages;
+  bool ok = true;
+  for (const std::string& name : files) {
+    SceneFileContextC context(session.get_registry(), list, name, reload_answer);
+    context.set_scene_additions(additions);
+    if (!importable->load_file(name.c_str(), &context)) {
+      ok = false;
+      failed = name;
+      break;
+    }
+    for (const std::string& text : context.get_notes())
+      messages.push_back("note: " + name + ": " + text);
+    for (const std::string& text : context.get_warnings())
+      messages.push_back("warning: " + name + ": " + text);
+    if (scene_camera_count(importable) >= 0) {
+      for (const std::string& text : sub_material_warnings(name))
+        messages.push_back("warning: " + name + ": " + text);
+    }
+  }
+  if (ok && scene_camera_count(importable) == 0)
+    messages.push_back("warning: " + no_camera_text(ImportListC::file_part(files.back().c_str())) +
+                       " (ask for one with --add camera,light)");
+  for (const std::string& text : messages)
+    std::fprintf(stderr, "kvtool: %s\n", text.c_str());
+  return ok;
+}
+
 int command_import(int argc, char** argv)
 {
   static const char* help =
@@ -240,15 +286,8 @@ int command_import(int argc, char** argv)
       return usage("--attributes is keep or file", help);
   }
   int additions = 0;
-  if (options.has("add")) {
-    std::stringstream words(options.get("add"));
-    std::string word;
-    while (std::getline(words, word, ',')) {
-      if (!scene_addition_flag(word))
-        return usage("--add takes camera, light and material, separated by commas", help);
-      additions |= scene_addition_flag(word);
-    }
-  }
+  if (options.has("add") && !read_additions(options.get("add"), additions))
+    return usage("--add takes camera, light and material, separated by commas", help);
   const std::string file = options.positional()[0];
   ToolSessionC session(options.get("data", default_plugin_directory()));
   PluginClass::ClassDescC* descriptor = nullptr;
@@ -278,31 +317,8 @@ int command_import(int argc, char** argv)
   ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
   // The list holds the files the imported one brings with it.
   ImportListC* list = new ImportListC();
-  bool ok = true;
   std::string failed;
-  std::vector<std::string> messages;
-  for (const std::string& name : files) {
-    SceneFileContextC context(session.get_registry(), list, name, reload_answer);
-    context.set_scene_additions(additions);
-    if (!importable->load_file(name.c_str(), &context)) {
-      ok = false;
-      failed = name;
-      break;
-    }
-    for (const std::string& text : context.get_notes())
-      messages.push_back("note: " + name + ": " + text);
-    for (const std::string& text : context.get_warnings())
-      messages.push_back("warning: " + name + ": " + text);
-    if (scene_camera_count(importable) >= 0) {
-      for (const std::string& text : sub_material_warnings(name))
-        messages.push_back("warning: " + name + ": " + text);
-    }
-  }
-  if (ok && scene_camera_count(importable) == 0)
-    messages.push_back("warning: " + no_camera_text(ImportListC::file_part(files.back().c_str())) +
-                       " (ask for one with --add camera,light)");
-  for (const std::string& text : messages)
-    std::fprintf(stderr, "kvtool: %s\n", text.c_str());
+  const bool ok = import_files(session, importable, list, files, reload_answer, additions, failed);
   std::string info = importable->get_info() ? importable->get_info() : "";
   std::string class_name = importable->get_class_name() ? importable->get_class_name() : "";
   importable->release();

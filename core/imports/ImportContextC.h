@@ -19,6 +19,17 @@ enum ReloadAttributesAnswer {
   RELOAD_ATTRIBUTES_FROM_FILE = 1,
 };
 
+// Items a scene importer adds to the scene it read when its context asks for them
+// (get_scene_additions), so that a scene without them can be seen.
+enum SceneAdditions {
+  // A target camera that frames the scene's bounding box over its whole animation.
+  SCENE_ADD_CAMERA = 1,
+  // An omni light at that camera's eye, when the scene has no light.
+  SCENE_ADD_LIGHT = 2,
+  // A plain white material, when the scene has none (objects without one are not drawn).
+  SCENE_ADD_MATERIAL = 4,
+};
+
 class ImportContextC {
 public:
   // Virtual operation order is part of the plug-in module interface; do not reorder.
@@ -32,4 +43,9 @@ public:
   // The custom-attributes question of a reload ("Custom attributes setup"): answers a
   // ReloadAttributesAnswer and sets *remember when the user ticked "Do not ask next time".
   virtual int ask_reload_attributes(bool* remember) = 0;
+  // The SceneAdditions a scene importer is asked to make after reading its file (none by
+  // default).
+  virtual int get_scene_additions() { return 0; }
+  // A line about the import for the user (what was added to a scene); ignored by default.
+  virtual void add_note(const char* text) { (void)text; }
 };

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include <cstdlib>
@@ -87,6 +88,81 @@ void write_scene_show(const TempDir& dir)
         "Transform": {"Position": [200, 100]}, "Render": {"Lighting": "Enabled", "CullFace": 0},
         "Light: Omni01": {"Intensity": 0.5},
         "Cube": {"glow": 0.75}}}]}]}})");
+}
+
+// The test cube without its camera and light (they are the file's last blocks).
+std::string cube_without_camera()
+{
+  const std::string scene = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
+  return scene.substr(0, scene.find("*CAMERAOBJECT"));
+}
+
+// The test cube with a diffuse map and, optionally, a sub-material with a map of its own.
+std::string cube_with_texture(const std::string& bitmap, const std::string& sub_material_bitmap = "")
+{
+  std::string scene = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
+  const std::string shine = "\t\t*MATERIAL_SHINE 0.1\n";
+  std::string maps = "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"" + bitmap + "\"\n\t\t}\n";
+  if (!sub_material_bitmap.empty())
+    maps += "\t\t*NUMSUBMTLS 1\n\t\t*SUBMATERIAL 0 {\n\t\t\t*MATERIAL_NAME \"Sub\"\n\t\t\t*MAP_DIFFUSE {\n"
+            "\t\t\t\t*BITMAP \"" + sub_material_bitmap + "\"\n\t\t\t}\n\t\t}\n";
+  scene.replace(scene.find(shine), shine.size(), shine + maps);
+  // A white material, so that the picture's colour shows as it is.
+  const size_t track = scene.find("\t\t*CONTROL_MAT_DIFFUSE");
+  scene.erase(track, scene.find("\t\t}\n", track) + 4 - track);
+  return scene;
+}
+
+// A 24-bit bottom-up BMP of one colour.
+void write_bmp(const std::string& path, int width, int height, uint8_t r, uint8_t g, uint8_t b)
+{
+  const int row = (width * 3 + 3) / 4 * 4;
+  const uint32_t pixels = static_cast<uint32_t>(row * height);
+  std::vector<uint8_t> bytes(54 + pixels, 0);
+  auto put32 = [&](size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+      bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  put32(2, static_cast<uint32_t>(bytes.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  bytes[26] = 1;
+  bytes[28] = 24;
+  put32(34, pixels);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* pixel = &bytes[54 + static_cast<size_t>(y * row + x * 3)];
+      pixel[0] = b;
+      pixel[1] = g;
+      pixel[2] = r;
+    }
+  write_text_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Pixels of an RGBA picture that differ from the background colour by more than 8.
+int drawn_pixels(const std::vector<uint8_t>& rgba, uint8_t r, uint8_t g, uint8_t b)
+{
+  int count = 0;
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    if (std::abs(rgba[i] - r) > 8 || std::abs(rgba[i + 1] - g) > 8 || std::abs(rgba[i + 2] - b) > 8)
+      ++count;
+  }
+  return count;
+}
+
+// A show that plays `scene` (an import entry) in a "KEO Player" lit, in mode "VA Material".
+std::string player_show(const std::string& import, const std::string& camera)
+{
+  return R"({"imports": [)" + import + R"(],
+    "composition": {"size": [200, 100], "end": "2s", "color": [0, 0, 0],
+      "layers": [{"effects": [{"class": "KEO Player", "gizmos": {
+        "Attributes": {"Scene": "cube.keo", "Size": [200, 100], "Mode": "VA Material", "FPS": 30)" +
+         (camera.empty() ? std::string() : ", \"Camera\": " + camera) + R"(},
+        "Transform": {"Position": [100, 50]}, "Render": {"Lighting": "Enabled", "CullFace": 0}}}]}]}})";
 }
 
 // The libraries the dynamic loader loaded during a kvtool run (LD_DEBUG=files lines
@@ -177,6 +253,146 @@ TEST(KvtoolScene, ShowWithAScenePlayerBuildsRendersAndRebuildsFromItsDump)
   EXPECT_EQ(0, missing.code) << missing.err;
   EXPECT_NE(std::string::npos, missing.err.find("NO texture HANDLE!!!")) << missing.err;
   EXPECT_EQ("KEO 3D Scene: 2 nodes, 2 meshes, 1 cameras, 1 materials, 1 lights\n", missing.out);
+}
+
+TEST(KvtoolScene, SceneWithoutCameraSaysSoAndShowsTheCameraAndLightItAsksFor)
+{
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("scenes"));
+  write_text_file(dir.file("scenes/cube.keo"), cube_without_camera());
+  const std::string no_camera = "scene \"cube.keo\" has no camera: a KEO Player draws nothing";
+
+  // Nothing asked for: nothing added, and every command says why the player stays empty.
+  write_text_file(dir.file("plain.json"), player_show(R"("scenes/cube.keo")", ""));
+  ToolRun build = run_kvtool("build plain.json -o plain.dmo", dir.path());
+  ASSERT_EQ(0, build.code) << build.err;
+  EXPECT_NE(std::string::npos, build.err.find(no_camera)) << build.err;
+  EXPECT_EQ(std::string::npos, build.err.find("note:")) << build.err;
+  ToolRun info = run_kvtool("info plain.dmo", dir.path());
+  EXPECT_NE(std::string::npos, info.out.find("1 nodes, 2 meshes, 0 cameras, 1 materials, 0 lights")) << info.out;
+  EXPECT_NE(std::string::npos, info.out.find(no_camera)) << info.out;
+  ToolRun import = run_kvtool("import scenes/cube.keo", dir.path());
+  EXPECT_EQ("KEO 3D Scene: 1 nodes, 2 meshes, 0 cameras, 1 materials, 0 lights\n", import.out);
+  EXPECT_NE(std::string::npos, import.err.find(no_camera)) << import.err;
+
+  // A camera named in "Camera" that the scene does not have.
+  write_text_file(dir.file("named.json"), player_show(R"("scenes/cube.keo")", R"("Camera01")"));
+  ToolRun named = run_kvtool("build named.json -o named.dmo", dir.path());
+  EXPECT_EQ(1, named.code);
+  EXPECT_NE(std::string::npos, named.err.find("\"Camera01\" is not a camera of the scene (it has none")) << named.err;
+  EXPECT_NE(std::string::npos, named.err.find("takes a camera's name or its index")) << named.err;
+
+  // Asked for: a framing camera and a light at it, chosen by name; the cube's lit red
+  // front fills the middle of the picture.
+  write_text_file(dir.file("framed.json"),
+                  player_show(R"({"file": "scenes/cube.keo", "add": ["camera", "light"]})", R"("Framing Camera")"));
+  build = run_kvtool("build framed.json -o framed.dmo", dir.path());
+  ASSERT_EQ(0, build.code) << build.err;
+  EXPECT_EQ(std::string::npos, build.err.find("has no camera")) << build.err;
+  EXPECT_NE(std::string::npos, build.err.find("note: framed.json: /imports/0: added camera 0 \"Framing Camera\""))
+      << build.err;
+  EXPECT_NE(std::string::npos, build.err.find("added omni light \"Framing Light\"")) << build.err;
+  info = run_kvtool("info framed.dmo", dir.path());
+  EXPECT_NE(std::string::npos, info.out.find("2 nodes, 2 meshes, 1 cameras, 1 materials, 1 lights")) << info.out;
+  EXPECT_EQ(std::string::npos, info.out.find("has no camera")) << info.out;
+  ToolRun render = run_kvtool("render framed.dmo --fps 1 --to 1s -o frames", dir.path());
+  ASSERT_EQ(0, render.code) << render.err;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+  ASSERT_EQ(200, width);
+  const uint8_t* centre = &rgba[(50u * 200u + 100u) * 4u];
+  EXPECT_GT(centre[0], 60) << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
+  EXPECT_LT(centre[1], 40);
+  // The whole cube is in the picture: the border rows and columns stay background.
+  for (int x = 0; x < width; ++x) {
+    EXPECT_EQ(0, rgba[static_cast<size_t>(x) * 4] | rgba[(static_cast<size_t>(height - 1) * width + x) * 4]) << x;
+  }
+  for (int y = 0; y < height; ++y) {
+    const size_t left = static_cast<size_t>(y) * width * 4;
+    EXPECT_EQ(0, rgba[left] | rgba[left + (width - 1) * 4]) << y;
+  }
+}
+
+TEST(KvtoolScene, BmpTextureIsStoredAsPngAndMissingOrSubMaterialTexturesAreNamed)
+{
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("scenes"));
+  write_text_file(dir.file("scenes/cube.keo"), cube_with_texture("C:\\maps\\PAINT.BMP", "C:\\maps\\inner.bmp"));
+  write_bmp(dir.file("scenes/paint.bmp"), 4, 4, 0, 200, 0);
+  write_text_file(dir.file("show.json"), player_show(R"("scenes/cube.keo")", R"("Camera01")"));
+  ToolRun build = run_kvtool("build show.json -o show.dmo", dir.path());
+  ASSERT_EQ(0, build.code) << build.err;
+  EXPECT_NE(std::string::npos, build.err.find("converted \"scenes/paint.bmp\" to PNG with stb_image (libstb; the "
+                                              "player reads PNG and JPG only), stored as \"paint.png\""))
+      << build.err;
+  EXPECT_NE(std::string::npos, build.err.find("material 0, sub-material 0: texture \"C:\\maps\\inner.bmp\" is "
+                                              "not used")) << build.err;
+  ToolRun info = run_kvtool("info show.dmo", dir.path());
+  EXPECT_NE(std::string::npos, info.out.find("PNG Image \"paint.png\"")) << info.out;
+
+  // The green picture on the white cube's lit front.
+  ToolRun render = run_kvtool("render show.dmo --fps 1 --to 1s -o frames", dir.path());
+  ASSERT_EQ(0, render.code) << render.err;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+  const uint8_t* centre = &rgba[(50u * 200u + 100u) * 4u];
+  EXPECT_GT(centre[1], 60) << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
+  EXPECT_LT(centre[0], 30);
+  EXPECT_LT(centre[2], 30);
+
+  // Without the picture: the reader's own text, then where kvtool looked.
+  std::filesystem::remove(dir.file("scenes/paint.bmp"));
+  ToolRun missing = run_kvtool("import scenes/cube.keo", dir.path());
+  EXPECT_EQ(0, missing.code) << missing.err;
+  const size_t reader_text = missing.err.find("NO texture HANDLE!!!");
+  const size_t looked = missing.err.find("texture \"C:\\maps\\PAINT.BMP\" not found: looked for \"PAINT.BMP\" "
+                                         "(any case) among the import list's files and in the folder \"scenes\"");
+  ASSERT_NE(std::string::npos, reader_text) << missing.err;
+  ASSERT_NE(std::string::npos, looked) << missing.err;
+  EXPECT_LT(reader_text, looked);
+
+  // A file that is no picture.
+  write_text_file(dir.file("scenes/paint.bmp"), "not a picture");
+  ToolRun broken = run_kvtool("import scenes/cube.keo", dir.path());
+  EXPECT_NE(std::string::npos, broken.err.find("\"scenes/paint.bmp\" cannot be converted to PNG: stb_image cannot "
+                                               "read it")) << broken.err;
+}
+
+TEST(KvtoolScene, ReadmeSceneExampleShowsRealModels)
+{
+  const std::string scenes = std::string(KOLVANE_TESTDATA_DIR) + "/scenes/";
+  if (!std::filesystem::exists(scenes))
+    GTEST_SKIP() << "the shared test material is missing (" << scenes << ")";
+  const std::string readme = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tools/README.md");
+  const size_t section = readme.find("## 3D scenes");
+  ASSERT_NE(std::string::npos, section);
+  const size_t begin = readme.find("```jsonc\n", section);
+  ASSERT_NE(std::string::npos, begin);
+  const size_t end = readme.find("```", begin + 9);
+  // A box with a camera of its own (the example picks the added one by name), and a
+  // motion-capture skeleton with no camera, light or material: its bones are small and far
+  // apart (each mesh is placed by its node transform on top of the exporter's world
+  // coordinates), so only some of the picture is covered.
+  struct Case {
+    const char* file;
+    int least_pixels;
+  };
+  for (const Case& c : {Case{"TargetCameraAnim.ase", 640 * 360 / 10}, Case{"MotionCaptureROM.ase", 30}}) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    write_text_file(dir.file("show.json"), readme.substr(begin + 9, end - begin - 9));
+    std::filesystem::copy_file(scenes + c.file, dir.file("model.ase"));
+    ToolRun render = run_kvtool("render show.json --fps 1 --from 2s --to 3s -o frames", dir.path());
+    ASSERT_EQ(0, render.code) << render.err;
+    EXPECT_EQ(std::string::npos, render.err.find("has no camera")) << render.err;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+    // The background is (0.1, 0.1, 0.15).
+    EXPECT_GT(drawn_pixels(rgba, 26, 26, 38), c.least_pixels);
+  }
 }
 
 TEST(KvtoolScene, CommandsThatNeitherDrawNorPlayLoadNoGraphicsOrSoundLibrary)

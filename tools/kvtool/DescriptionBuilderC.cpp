@@ -227,6 +227,7 @@ bool DescriptionBuilderC::build_text(const std::string& text, const std::string&
 {
   m_error.clear();
   m_warnings.clear();
+  m_notes.clear();
   m_file_name = file_name;
   m_directory = directory;
   m_imports_by_name.clear();

@@ -30,7 +30,11 @@ class ImportHandleC;
 class ImportableBaseC;
 class LayerTrackC;
 class ParameterC;
+class SceneFileContextC;
 class ShowDocumentC;
+namespace PluginClass {
+class ClassDescC;
+}
 
 class DescriptionBuilderC {
 public:
@@ -44,6 +48,9 @@ public:
   const std::string& get_error() const { return m_error; }
   // Doubts about a description that still builds (a music file that is not there, ...).
   const std::vector<std::string>& get_warnings() const { return m_warnings; }
+  // What the build did beyond the description's words (items added to a scene, pictures
+  // converted to PNG).
+  const std::vector<std::string>& get_notes() const { return m_notes; }
   // The files read by the last build: the description and every imported file.
   const std::vector<std::string>& get_dependencies() const { return m_dependencies; }
 
@@ -78,7 +85,21 @@ private:
   bool find_import(const nlohmann::json& name, const std::string& path, ImportHandleC*& handle);
   bool build_devices(const nlohmann::json& devices, const std::string& path);
   bool build_imports(const nlohmann::json& items, const std::string& path, int parent, int depth = 0);
+  // One entry of the import list, in steps: a folder; the importer's class and the entry's
+  // name; a file read through the importer (with the scene additions asked for); the files
+  // the importer brought along; what kvtool tells about a scene.
   bool build_import(const nlohmann::json& item, const std::string& path, int parent, int depth);
+  bool build_folder(const nlohmann::json& item, const std::string& path, int parent, int depth);
+  bool find_import_class(const nlohmann::json& item, const std::string& path, const std::string& file,
+                         PluginClass::ClassDescC*& descriptor);
+  bool find_import_name(const nlohmann::json& item, const std::string& path, const std::string& file,
+                        std::string& name);
+  bool read_scene_additions(const nlohmann::json& item, const std::string& path, int& additions);
+  bool import_file(const nlohmann::json& item, const std::string& path, int parent, ImportableBaseC* importable,
+                   PluginClass::ClassDescC* descriptor, const std::string& file);
+  void adopt_context_files(const SceneFileContextC& context, int parent);
+  void report_scene(const SceneFileContextC& context, const std::string& path, ImportableBaseC* importable,
+                    const std::string& file, const std::string& name);
   // Initialises an instance of the importable's default effect with the composition's time
   // base, as an editor's effect on a layer would be before a file is imported (a scene's
   // custom-attribute keys are converted with that time base).
@@ -95,6 +116,7 @@ private:
   std::string m_directory;
   std::string m_error;
   std::vector<std::string> m_warnings;
+  std::vector<std::string> m_notes;
   std::map<std::string, ImportHandleC*> m_imports_by_name;
   std::vector<ImportHandleC*> m_entries;
   std::vector<PendingLoad> m_pending;

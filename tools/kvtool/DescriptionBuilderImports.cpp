@@ -32,6 +32,7 @@
 #include "registry/ClassRegistryC.h"
 #include "registry/WellKnownIds.h"
 #include "SceneFileContextC.h"
+#include "SceneImportNotes.h"
 #include "ShowDocumentC.h"
 #include "StoredPayload.h"
 #include "stream/ChunkReaderC.h"
@@ -69,27 +70,14 @@ bool DescriptionBuilderC::build_imports(const json& items, const std::string& pa
 
 bool DescriptionBuilderC::build_import(const json& item, const std::string& path, int parent, int depth)
 {
-  ImportListC* imports = m_document->m_imports;
   if (item.is_string())
     return build_import(json{{"file", item}}, path, parent, depth);
   if (!item.is_object())
     return fail(path, "an import is a file name or an object");
-  if (item.contains("folder")) {
-    std::string unknown = unknown_key(item, {"folder", "items"});
-    if (!unknown.empty())
-      return fail(member(path, unknown), "unknown entry of a folder (known: folder, items)");
-    if (!item["folder"].is_string())
-      return fail(member(path, "folder"), "the folder name must be a text");
-    ImportHandleC* handle = imports->add_folder(item["folder"].get<std::string>().c_str(), 0);
-    handle->set_parent(parent);
-    const int number = static_cast<int>(m_entries.size());
-    m_entries.push_back(handle);
-    if (item.contains("items"))
-      return build_imports(item["items"], member(path, "items"), number, depth + 1);
-    return true;
-  }
-  static const std::initializer_list<const char*> allowed = {"file", "class", "name", "settings", "stored_name",
-                                                             "scene", "source", "data"};
+  if (item.contains("folder"))
+    return build_folder(item, path, parent, depth);
+  static const std::initializer_list<const char*> allowed = {"file",   "class",  "name", "settings", "stored_name",
+                                                             "scene",  "source", "data", "add"};
   std::string unknown = unknown_key(item, allowed);
   if (!unknown.empty())
     return fail(member(path, unknown), "unknown entry (known: folder, items, " + allowed_list(allowed) + ")");
@@ -101,41 +89,15 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
     file = item["file"].get<std::string>();
   }
   PluginClass::ClassDescC* descriptor = nullptr;
-  if (item.contains("class")) {
-    std::string error;
-    descriptor = find_class(m_registry, item["class"], error);
-    if (!descriptor)
-      return fail(member(path, "class"), error);
-  } else if (!file.empty()) {
-    descriptor = find_importer_for_file(m_registry, file);
-    if (!descriptor)
-      return fail(member(path, "file"), "no importer is registered for the extension of \"" + file +
-                                            "\" (name one with \"class\")");
-  } else {
-    return fail(path, "an import needs a \"file\" or a \"class\"");
-  }
-  if (!class_type_is_importable(descriptor->get_class_type()))
-    return fail(item.contains("class") ? member(path, "class") : path,
-                std::string("class \"") + trim_text(descriptor->get_name()) + "\" is not an importer");
-
   std::string name;
-  if (item.contains("name")) {
-    if (!item["name"].is_string() || item["name"].get<std::string>().empty())
-      return fail(member(path, "name"), "the name must be a non-empty text");
-    name = item["name"].get<std::string>();
-  } else if (!file.empty()) {
-    name = ImportListC::file_part(file.c_str());
-  } else {
-    return fail(path, "an import without a file needs a \"name\"");
-  }
-  if (m_imports_by_name.count(name))
-    return fail(path, "a second import named \"" + name + "\" (give one a different \"name\")");
+  if (!find_import_class(item, path, file, descriptor) || !find_import_name(item, path, file, name))
+    return false;
 
   ObjectRootC* object = descriptor->create_instance();
   if (!object)
     return fail(path, "the importer could not be created");
   ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
-  ImportHandleC* handle = imports->add_importable(importable, 0);
+  ImportHandleC* handle = m_document->m_imports->add_importable(importable, 0);
   handle->set_parent(parent);
   handle->set_name(name.c_str());
   m_entries.push_back(handle);
@@ -152,47 +114,157 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
   const bool stored = item.contains("data") || item.contains("scene") || item.contains("source");
   if (item.contains("stored_name") && (stored || file.empty()))
     return fail(member(path, "stored_name"), "a stored name belongs to an imported file");
+  if (item.contains("add") && (stored || file.empty() || trim_text(descriptor->get_name()) != KEO_SCENE_CLASS_NAME))
+    return fail(member(path, "add"), std::string("\"add\" belongs to a \"") + KEO_SCENE_CLASS_NAME +
+                                         "\" import of a file");
   if (stored) {
     m_pending.push_back(PendingLoad{importable, path, item});
     return true;
   }
-  if (!file.empty()) {
-    const std::string full = (std::filesystem::path(m_directory) / file).string();
-    m_dependencies.push_back(full);
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(file, ignored))
-      return fail(member(path, "file"), "file \"" + file + "\" not found (looked in " + m_directory + ")");
-    // Files the imported file names (a scene's textures) are imported from beside it and
-    // become entries of the same folder, after it.
-    SceneFileContextC context(m_registry, imports, file);
-    prepare_default_effect(importable);
-    const bool loaded = importable->load_file(file.c_str(), &context);
-    for (ImportHandleC* added : context.get_added()) {
-      added->set_parent(parent);
-      m_entries.push_back(added);
-      const std::string added_name = added->get_name() ? added->get_name() : "";
-      if (!added_name.empty() && !m_imports_by_name.count(added_name))
-        m_imports_by_name[added_name] = added;
-      if (const char* added_file = added->get_importable() ? added->get_importable()->get_filename() : nullptr)
-        m_dependencies.push_back((std::filesystem::path(m_directory) / added_file).string());
-    }
-    if (!loaded)
-      return fail(member(path, "file"), "importer \"" + trim_text(descriptor->get_name()) + "\" could not read \"" +
-                                            file + "\"");
-    if (item.contains("stored_name")) {
-      std::string error;
-      if (!ImageSettingsC::handles(descriptor))
-        return fail(member(path, "stored_name"), "only the image importers' stored names can be set");
-      if (!item["stored_name"].is_string())
-        return fail(member(path, "stored_name"), "the stored name must be a text");
-      if (!ImageSettingsC::set_stored_name(m_registry, importable, item["stored_name"].get<std::string>(), error))
-        return fail(member(path, "stored_name"), error);
-    }
-    return true;
-  }
+  if (!file.empty())
+    return import_file(item, path, parent, importable, descriptor, file);
   if (!importable->can_create_empty() || !importable->create_empty(nullptr))
     return fail(path, "importer \"" + trim_text(descriptor->get_name()) + "\" needs a \"file\"");
   return true;
+}
+
+bool DescriptionBuilderC::build_folder(const json& item, const std::string& path, int parent, int depth)
+{
+  std::string unknown = unknown_key(item, {"folder", "items"});
+  if (!unknown.empty())
+    return fail(member(path, unknown), "unknown entry of a folder (known: folder, items)");
+  if (!item["folder"].is_string())
+    return fail(member(path, "folder"), "the folder name must be a text");
+  ImportHandleC* handle = m_document->m_imports->add_folder(item["folder"].get<std::string>().c_str(), 0);
+  handle->set_parent(parent);
+  const int number = static_cast<int>(m_entries.size());
+  m_entries.push_back(handle);
+  if (item.contains("items"))
+    return build_imports(item["items"], member(path, "items"), number, depth + 1);
+  return true;
+}
+
+bool DescriptionBuilderC::find_import_class(const json& item, const std::string& path, const std::string& file,
+                                            PluginClass::ClassDescC*& descriptor)
+{
+  if (item.contains("class")) {
+    std::string error;
+    descriptor = find_class(m_registry, item["class"], error);
+    if (!descriptor)
+      return fail(member(path, "class"), error);
+  } else if (!file.empty()) {
+    descriptor = find_importer_for_file(m_registry, file);
+    if (!descriptor)
+      return fail(member(path, "file"), "no importer is registered for the extension of \"" + file +
+                                            "\" (name one with \"class\")");
+  } else {
+    return fail(path, "an import needs a \"file\" or a \"class\"");
+  }
+  if (!class_type_is_importable(descriptor->get_class_type()))
+    return fail(item.contains("class") ? member(path, "class") : path,
+                std::string("class \"") + trim_text(descriptor->get_name()) + "\" is not an importer");
+  return true;
+}
+
+bool DescriptionBuilderC::find_import_name(const json& item, const std::string& path, const std::string& file,
+                                           std::string& name)
+{
+  if (item.contains("name")) {
+    if (!item["name"].is_string() || item["name"].get<std::string>().empty())
+      return fail(member(path, "name"), "the name must be a non-empty text");
+    name = item["name"].get<std::string>();
+  } else if (!file.empty()) {
+    name = ImportListC::file_part(file.c_str());
+  } else {
+    return fail(path, "an import without a file needs a \"name\"");
+  }
+  if (m_imports_by_name.count(name))
+    return fail(path, "a second import named \"" + name + "\" (give one a different \"name\")");
+  return true;
+}
+
+bool DescriptionBuilderC::read_scene_additions(const json& item, const std::string& path, int& additions)
+{
+  additions = 0;
+  if (!item.contains("add"))
+    return true;
+  const json& words = item["add"];
+  if (!words.is_array())
+    return fail(member(path, "add"), "\"add\" is a list of \"camera\", \"light\" and \"material\"");
+  for (size_t i = 0; i < words.size(); ++i) {
+    const int flag = words[i].is_string() ? scene_addition_flag(words[i].get<std::string>()) : 0;
+    if (!flag)
+      return fail(element(member(path, "add"), i), "expected \"camera\", \"light\" or \"material\"");
+    additions |= flag;
+  }
+  return true;
+}
+
+bool DescriptionBuilderC::import_file(const json& item, const std::string& path, int parent,
+                                      ImportableBaseC* importable, PluginClass::ClassDescC* descriptor,
+                                      const std::string& file)
+{
+  const std::string full = (std::filesystem::path(m_directory) / file).string();
+  m_dependencies.push_back(full);
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(file, ignored))
+    return fail(member(path, "file"), "file \"" + file + "\" not found (looked in " + m_directory + ")");
+  int additions = 0;
+  if (!read_scene_additions(item, path, additions))
+    return false;
+  // Files the imported file names (a scene's textures) are imported from beside it and
+  // become entries of the same folder, after it.
+  SceneFileContextC context(m_registry, m_document->m_imports, file);
+  context.set_scene_additions(additions);
+  prepare_default_effect(importable);
+  const bool loaded = importable->load_file(file.c_str(), &context);
+  adopt_context_files(context, parent);
+  if (!loaded)
+    return fail(member(path, "file"), "importer \"" + trim_text(descriptor->get_name()) + "\" could not read \"" +
+                                          file + "\"");
+  report_scene(context, path, importable, file,
+               item.contains("name") ? item["name"].get<std::string>() : ImportListC::file_part(file.c_str()));
+  if (item.contains("stored_name")) {
+    std::string error;
+    if (!ImageSettingsC::handles(descriptor))
+      return fail(member(path, "stored_name"), "only the image importers' stored names can be set");
+    if (!item["stored_name"].is_string())
+      return fail(member(path, "stored_name"), "the stored name must be a text");
+    if (!ImageSettingsC::set_stored_name(m_registry, importable, item["stored_name"].get<std::string>(), error))
+      return fail(member(path, "stored_name"), error);
+  }
+  return true;
+}
+
+void DescriptionBuilderC::adopt_context_files(const SceneFileContextC& context, int parent)
+{
+  for (ImportHandleC* added : context.get_added()) {
+    added->set_parent(parent);
+    m_entries.push_back(added);
+    const std::string added_name = added->get_name() ? added->get_name() : "";
+    if (!added_name.empty() && !m_imports_by_name.count(added_name))
+      m_imports_by_name[added_name] = added;
+    if (const char* added_file = added->get_importable() ? added->get_importable()->get_filename() : nullptr)
+      m_dependencies.push_back((std::filesystem::path(m_directory) / added_file).string());
+  }
+}
+
+void DescriptionBuilderC::report_scene(const SceneFileContextC& context, const std::string& path,
+                                       ImportableBaseC* importable, const std::string& file,
+                                       const std::string& name)
+{
+  const std::string where = m_file_name + ": " + path + ": ";
+  for (const std::string& text : context.get_warnings())
+    m_warnings.push_back(where + text);
+  for (const std::string& text : context.get_notes())
+    m_notes.push_back(where + text);
+  if (scene_camera_count(importable) < 0)
+    return;
+  for (const std::string& text : sub_material_warnings(file))
+    m_warnings.push_back(where + text);
+  if (scene_camera_count(importable) == 0)
+    m_warnings.push_back(where + no_camera_text(name) +
+                         " (ask for one with \"add\": [\"camera\", \"light\"])");
 }
 
 void DescriptionBuilderC::prepare_default_effect(ImportableBaseC* importable)

@@ -79,6 +79,12 @@ bool DescriptionBuilderC::read_components(const json& value, const std::string& 
       std::string names;
       for (int i = 0; i < integer->get_label_count(); ++i)
         names += (names.empty() ? "\"" : ", \"") + std::string(integer->get_label_name(i)) + "\"";
+      // A scene player's "Camera" offers the cameras of its scene by name.
+      if (std::string(parameter->get_name()) == "Camera")
+        return fail(path, "\"" + value.get<std::string>() + "\" is not a camera of the scene (" +
+                              (names.empty() ? "it has none; ask its import for one with \"add\": [\"camera\"]"
+                                             : "its cameras: " + names) +
+                              "); the parameter takes a camera's name or its index from 0");
       return fail(path, "\"" + value.get<std::string>() + "\" is not a choice of this parameter" +
                             (names.empty() ? std::string(" (it takes integers)") : " (" + names + ")"));
     }

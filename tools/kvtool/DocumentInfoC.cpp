@@ -4,12 +4,14 @@
 #include "ClassLookup.h"
 #include "composition/CompositionC.h"
 #include "composition/LayerTrackC.h"
+#include "composition/LayerTrackC.h"
 #include "contracts/EffectBaseC.h"
 #include "DeviceSetC.h"
 #include "GraphicsDriverC.h"
 #include "imports/ImportableBaseC.h"
 #include "imports/ImportHandleC.h"
 #include "imports/ImportListC.h"
+#include "SceneImportNotes.h"
 #include "ShowTime.h"
 
 #include <cstdarg>
@@ -202,6 +204,8 @@ std::string DocumentInfoC::describe(const std::string& music, DeviceSetC* device
         const char* info = importable->get_info();
         out += indent + format("#%d %s \"%s\": %s\n", i, importable->get_class_name(),
                                importable->get_filename() ? importable->get_filename() : "", info ? info : "");
+        if (scene_camera_count(importable) == 0)
+          out += indent + "  " + no_camera_text(import_entry_name(handle)) + "\n";
       }
     };
     list(-1, 0);

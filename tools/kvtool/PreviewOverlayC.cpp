@@ -183,7 +183,8 @@ int PreviewOverlayC::draw(SDL_Window* window, int width, int height, const State
     rows += 1 + (composition->get_layer(l) ? composition->get_layer(l)->get_effect_count() : 0);
   const float row = 5.0f;
   const float strip_height = std::min(height * 0.6f, 18.0f + rows * row + 40.0f);
-  const float panel_height = strip_height + ImGui::GetTextLineHeightWithSpacing() * (state.error.empty() ? 1 : 2) + 16;
+  const int text_lines = 1 + (state.error.empty() ? 0 : 1) + static_cast<int>(state.notes.size());
+  const float panel_height = strip_height + ImGui::GetTextLineHeightWithSpacing() * text_lines + 16;
   ImGui::SetNextWindowPos(ImVec2(0, height - panel_height));
   ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), panel_height));
   ImGui::SetNextWindowBgAlpha(0.7f);
@@ -197,6 +198,8 @@ int PreviewOverlayC::draw(SDL_Window* window, int width, int height, const State
   ImGui::TextUnformatted(line);
   if (!state.error.empty())
     ImGui::TextColored(ImVec4(1.0f, 0.4f, 0.4f, 1.0f), "%s", state.error.c_str());
+  for (const std::string& note : state.notes)
+    ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "%s", note.c_str());
 
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float strip_width = std::max(1.0f, ImGui::GetContentRegionAvail().x);

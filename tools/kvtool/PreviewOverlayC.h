@@ -1,6 +1,7 @@
 #pragma once
 // PreviewOverlayC: what `kvtool play` draws over the show with Dear ImGui when Tab is
 // pressed: the time in ticks, seconds and bar:beat, the current label, the last build error,
+// notes about the loaded show (a scene without camera),
 // and a timeline strip with the beat grid, the labels, each layer's and effect's active
 // spans, the loop region, the music's waveform and the play head. Clicking or dragging in
 // the strip asks for a seek.
@@ -38,6 +39,8 @@ public:
     int loop_out;
     double fps;
     std::string error;
+    // Lines about the loaded show that explain an empty picture (a scene without camera).
+    std::vector<std::string> notes;
   };
   // Draws over the frame in `window` (width x height pixels). Answers the tick a click in
   // the strip asks for, or -1.

@@ -4,6 +4,7 @@
 
 #include "composition/CompositionC.h"
 #include "GraphicsDriverC.h"
+#include "SceneImportNotes.h"
 #include "ToolCommands.h"
 #include "ToolSessionC.h"
 #include "WindowMessages.h"
@@ -267,7 +268,7 @@ bool PreviewPlayerC::step()
 void PreviewPlayerC::draw_overlay_at(int t)
 {
   PreviewOverlayC::State state{m_session.get_player().get_composition(), t, m_paused, m_loop_in, m_loop_out, m_fps,
-                               m_last_error};
+                               m_last_error, scenes_without_camera(m_session.get_player().get_import_list())};
   m_overlay_seek = m_overlay.draw(static_cast<SDL_Window*>(m_renderer.get_device()->get_hwnd()),
                                   m_renderer.get_width(), m_renderer.get_height(), state);
 }

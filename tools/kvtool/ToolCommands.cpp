@@ -12,12 +12,14 @@
 #include "imports/ImportListC.h"
 #include "registry/ClassDescC.h"
 #include "SceneFileContextC.h"
+#include "SceneImportNotes.h"
 #include "ShowDocumentC.h"
 #include "stream/ChunkReaderC.h"
 #include "ToolSessionC.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <iostream>
 
 namespace {
@@ -62,6 +64,14 @@ std::string load_result_text(int result)
   }
 }
 
+void print_build_messages(const DescriptionBuilderC& builder)
+{
+  for (const std::string& text : builder.get_notes())
+    std::fprintf(stderr, "kvtool: note: %s\n", text.c_str());
+  for (const std::string& text : builder.get_warnings())
+    std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
+}
+
 int command_build(int argc, char** argv)
 {
   static const char* help =
@@ -83,8 +93,7 @@ int command_build(int argc, char** argv)
   DescriptionBuilderC builder(session.get_registry());
   if (!builder.build_file(options.positional()[0], document))
     return fail(builder.get_error());
-  for (const std::string& text : builder.get_warnings())
-    std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
+  print_build_messages(builder);
   // The document must read back through the player's loader before it is written.
   std::vector<uint8_t> bytes;
   int result = DocumentWriterC::write_memory(document, bytes);
@@ -202,17 +211,64 @@ int command_info(int argc, char** argv)
   return 0;
 }
 
+// Flags of a comma-separated list of "camera", "light" and "material".
+bool read_additions(const std::string& list, int& additions)
+{
+  std::stringstream words(list);
+  std::string word;
+  while (std::getline(words, word, ',')) {
+    if (!scene_addition_flag(word))
+      return false;
+    additions |= scene_addition_flag(word);
+  }
+  return true;
+}
+
+// Loads each file into the importer in turn (the first, then the reloads) and prints what
+// kvtool has to say about them: notes, missing textures, skipped sub-material textures, and
+// a scene without camera. False with the file that could not be read.
+bool import_files(ToolSessionC& session, ImportableBaseC* importable, ImportListC* list,
+                  const std::vector<std::string>& files, int reload_answer, int additions, std::string& failed)
+{
+  std::vector<std::string> messages;
+  bool ok = true;
+  for (const std::string& name : files) {
+    SceneFileContextC context(session.get_registry(), list, name, reload_answer);
+    context.set_scene_additions(additions);
+    if (!importable->load_file(name.c_str(), &context)) {
+      ok = false;
+      failed = name;
+      break;
+    }
+    for (const std::string& text : context.get_notes())
+      messages.push_back("note: " + name + ": " + text);
+    for (const std::string& text : context.get_warnings())
+      messages.push_back("warning: " + name + ": " + text);
+    if (scene_camera_count(importable) >= 0) {
+      for (const std::string& text : sub_material_warnings(name))
+        messages.push_back("warning: " + name + ": " + text);
+    }
+  }
+  if (ok && scene_camera_count(importable) == 0)
+    messages.push_back("warning: " + no_camera_text(ImportListC::file_part(files.back().c_str())) +
+                       " (ask for one with --add camera,light)");
+  for (const std::string& text : messages)
+    std::fprintf(stderr, "kvtool: %s\n", text.c_str());
+  return ok;
+}
+
 int command_import(int argc, char** argv)
 {
   static const char* help =
-      "usage: kvtool import FILE [--as CLASS] [--reload FILE2 [--attributes keep|file]] [--data DIR]\n"
+      "usage: kvtool import FILE [--as CLASS] [--reload FILE2 [--attributes keep|file]] [--add WHAT] [--data DIR]\n"
       "Imports one file through the importer registered for its extension (or the class\n"
       "named with --as) and prints the importer's information string. Files the imported\n"
       "file names (a scene's textures) are looked for beside it. --reload loads FILE2 into the\n"
       "same importer afterwards, as an editor's reload does; --attributes answers its question\n"
       "whether custom attributes come from the new file (file) or stay as they were (keep,\n"
-      "the default).\n";
-  CommandLineC options({"as", "data", "reload", "attributes"}, {"help"}, {{'h', "help"}});
+      "the default). --add camera,light,material adds to a 3D scene what a description's\n"
+      "\"add\" adds.\n";
+  CommandLineC options({"as", "data", "reload", "attributes", "add"}, {"help"}, {{'h', "help"}});
   if (!options.parse(argc, argv, 2))
     return usage(options.get_error(), help);
   if (options.has("help")) {
@@ -229,6 +285,9 @@ int command_import(int argc, char** argv)
     else if (answer != "keep")
       return usage("--attributes is keep or file", help);
   }
+  int additions = 0;
+  if (options.has("add") && !read_additions(options.get("add"), additions))
+    return usage("--add takes camera, light and material, separated by commas", help);
   const std::string file = options.positional()[0];
   ToolSessionC session(options.get("data", default_plugin_directory()));
   PluginClass::ClassDescC* descriptor = nullptr;
@@ -258,16 +317,8 @@ int command_import(int argc, char** argv)
   ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
   // The list holds the files the imported one brings with it.
   ImportListC* list = new ImportListC();
-  bool ok = true;
   std::string failed;
-  for (const std::string& name : files) {
-    SceneFileContextC context(session.get_registry(), list, name, reload_answer);
-    if (!importable->load_file(name.c_str(), &context)) {
-      ok = false;
-      failed = name;
-      break;
-    }
-  }
+  const bool ok = import_files(session, importable, list, files, reload_answer, additions, failed);
   std::string info = importable->get_info() ? importable->get_info() : "";
   std::string class_name = importable->get_class_name() ? importable->get_class_name() : "";
   importable->release();
@@ -299,8 +350,7 @@ bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::
     bool built = builder.build_file(path, document);
     if (dependencies)
       *dependencies = builder.get_dependencies();
-    for (const std::string& text : builder.get_warnings())
-      std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
+    print_build_messages(builder);
     if (!built) {
       error = builder.get_error();
       return false;

@@ -4,6 +4,7 @@
 #include "anim/AnimFileKeyC.h"
 #include "anim/AnimKeyC.h"
 #include "gizmos/CAGizmoC.h"
+#include "importer/SceneFramingC.h"
 #include "imports/ImportContextC.h"
 #include "model/CameraNodeC.h"
 #include "model/SceneCameraC.h"
@@ -175,6 +176,25 @@ int SceneImporterC::reload_answer(ImportContextC* context)
   return answer;
 }
 
+void SceneImporterC::keep_edited_attributes(SceneTextReaderC& reader)
+{
+  std::vector<SceneItemC*> changed;
+  for (SceneItemC* root : m_scene->roots) {
+    for_each_in_tree(root, [&](SceneItemC* old_item) {
+      SceneItemC* new_item = reader.find_item(old_item->get_name());
+      if (!new_item || new_item == old_item)
+        return;
+      CAGizmoC* kept = old_item->get_ca_gizmo();
+      old_item->set_ca_gizmo(new_item->get_ca_gizmo());
+      new_item->set_ca_gizmo(kept);
+      changed.push_back(new_item);
+    });
+  }
+  // Special objects look their attributes up again in the gizmo they now hold.
+  for (SceneItemC* item : changed)
+    item->finish_loading();
+}
+
 bool SceneImporterC::load_file(const char* file_name, ImportContextC* context)
 {
   if (!file_name || !m_scene)
@@ -185,25 +205,20 @@ bool SceneImporterC::load_file(const char* file_name, ImportContextC* context)
 
   // A reload: unless the user takes the file's custom attributes, every item whose name
   // is found again hands its attributes to the new item of that name.
-  if (!m_scene->roots.empty() && reload_answer(context) == RELOAD_KEEP_ATTRIBUTES) {
-    std::vector<SceneItemC*> changed;
-    for (SceneItemC* root : m_scene->roots) {
-      for_each_in_tree(root, [&](SceneItemC* old_item) {
-        SceneItemC* new_item = reader.find_item(old_item->get_name());
-        if (!new_item || new_item == old_item)
-          return;
-        CAGizmoC* kept = old_item->get_ca_gizmo();
-        old_item->set_ca_gizmo(new_item->get_ca_gizmo());
-        new_item->set_ca_gizmo(kept);
-        changed.push_back(new_item);
-      });
-    }
-    // Special objects look their attributes up again in the gizmo they now hold.
-    for (SceneItemC* item : changed)
-      item->finish_loading();
-  }
+  if (!m_scene->roots.empty() && reload_answer(context) == RELOAD_KEEP_ATTRIBUTES)
+    keep_edited_attributes(reader);
 
   reader.take_scene(*m_scene);
+  // What the context asks to add (a camera, a light, a material) joins the scene before
+  // the items are numbered.
+  if (const int additions = context ? context->get_scene_additions() : 0) {
+    const std::string notes = SceneFramingC::add(*m_scene, additions);
+    for (size_t at = 0; at < notes.size();) {
+      const size_t end = notes.find('\n', at);
+      context->add_note(notes.substr(at, end - at).c_str());
+      at = end == std::string::npos ? notes.size() : end + 1;
+    }
+  }
   m_file_name = file_name;
   m_references_valid = 0;
   m_references.clear();
@@ -464,15 +479,10 @@ void SceneImporterC::attach_loaded(SceneItemC* item, int parent_id)
   m_loaded.emplace(item->get_id(), LoadedItemC{item, level});
 }
 
-int SceneImporterC::load(ChunkReaderC* reader)
+void SceneImporterC::index_loaded_items()
 {
-  if (!m_scene)
-    return 0;
-  SceneDataC& scene = *m_scene;
-  // Parents are found among the graph items loaded before, including those of an earlier
-  // load into this importer.
   m_loaded.clear();
-  for (SceneItemC* root : scene.roots) {
+  for (SceneItemC* root : m_scene->roots) {
     std::vector<std::pair<SceneItemC*, int>> stack(1, {root, 0});
     while (!stack.empty()) {
       auto [item, level] = stack.back();
@@ -484,54 +494,91 @@ int SceneImporterC::load(ChunkReaderC* reader)
         stack.push_back({item->get_child(i), level + 1});
     }
   }
+}
 
-  // Reads one item record; a record that fails to load is deleted and ends the load.
-  auto load_item = [&](SceneItemC* item) -> int {
-    item->set_owner(&scene);
-    const int result = item->load(reader);
-    if (result != READ_OK && result != READ_NO_CHUNK) {
-      SceneDataC::delete_tree(item);
-      return result;
-    }
-    return READ_OK;
-  };
-  auto load_graph_item = [&](SceneItemC* item) -> int {
-    int32_t parent_id = -1;
-    int32_t id = 0;
-    reader->read_i32(parent_id);
-    int result = reader->read_i32(id);
-    if (result == READ_OK) {
-      item->set_id(id);
-      result = load_item(item);
-    } else {
-      delete item;
-    }
-    if (result != READ_OK)
-      return result;
-    attach_loaded(item, parent_id);
-    return READ_OK;
-  };
+int SceneImporterC::load_record(ChunkReaderC* reader, SceneItemC* item)
+{
+  item->set_owner(m_scene);
+  const int result = item->load(reader);
+  if (result != READ_OK && result != READ_NO_CHUNK) {
+    SceneDataC::delete_tree(item);
+    return result;
+  }
+  return READ_OK;
+}
 
+int SceneImporterC::load_header(ChunkReaderC* reader)
+{
+  SceneDataC& scene = *m_scene;
+  std::string name;
+  int32_t timing[4] = {scene.frame_speed, scene.ticks_per_frame, scene.first_frame, scene.last_frame};
+  reader->read_string(name);
+  for (int32_t& value : timing)
+    reader->read_i32(value);
+  if (const int error = reader->get_error())
+    return error;
+  m_file_name = name;
+  scene.frame_speed = timing[0];
+  scene.ticks_per_frame = timing[1];
+  scene.first_frame = timing[2];
+  scene.last_frame = timing[3];
+  return READ_OK;
+}
+
+int SceneImporterC::load_graph_item(ChunkReaderC* reader, SceneItemC* item)
+{
+  int32_t parent_id = -1;
+  int32_t id = 0;
+  reader->read_i32(parent_id);
+  int result = reader->read_i32(id);
+  if (result == READ_OK) {
+    item->set_id(id);
+    result = load_record(reader, item);
+  } else {
+    delete item;
+  }
+  if (result != READ_OK)
+    return result;
+  attach_loaded(item, parent_id);
+  return READ_OK;
+}
+
+int SceneImporterC::load_list_item(ChunkReaderC* reader, uint32_t chunk)
+{
+  SceneDataC& scene = *m_scene;
+  SceneItemC* item = nullptr;
+  if (chunk == CHUNK_CAMERA)
+    item = new SceneCameraC();
+  else if (chunk == CHUNK_LIGHT)
+    item = new SceneLightC();
+  else if (chunk == CHUNK_MATERIAL)
+    item = new SceneMaterialC();
+  else
+    item = new SceneMeshC();
+  if (const int error = load_record(reader, item))
+    return error;
+  if (chunk == CHUNK_CAMERA)
+    scene.cameras.push_back(static_cast<SceneCameraC*>(item));
+  else if (chunk == CHUNK_LIGHT)
+    scene.lights.push_back(static_cast<SceneLightC*>(item));
+  else if (chunk == CHUNK_MATERIAL)
+    scene.materials.push_back(static_cast<SceneMaterialC*>(item));
+  else
+    scene.meshes.push_back(static_cast<SceneMeshC*>(item));
+  return READ_OK;
+}
+
+int SceneImporterC::load(ChunkReaderC* reader)
+{
+  if (!m_scene)
+    return 0;
+  // Parents are found among the graph items loaded before, including those of an earlier
+  // load into this importer.
+  index_loaded_items();
   const int result = for_each_chunk(reader, [&](uint32_t chunk, uint32_t version) -> int {
     switch (chunk) {
     case CHUNK_HEADER:
-      if (version != 1)
-        return READ_OK;
-      {
-        std::string name;
-        int32_t timing[4] = {scene.frame_speed, scene.ticks_per_frame, scene.first_frame, scene.last_frame};
-        reader->read_string(name);
-        for (int32_t& value : timing)
-          reader->read_i32(value);
-        if (const int error = reader->get_error())
-          return error;
-        m_file_name = name;
-        scene.frame_speed = timing[0];
-        scene.ticks_per_frame = timing[1];
-        scene.first_frame = timing[2];
-        scene.last_frame = timing[3];
-      }
-      return READ_OK;
+      return version == 1 ? load_header(reader) : READ_OK;
     case CHUNK_OBJECT: {
       if (version != 1 && version != 2)
         return READ_OK;
@@ -540,37 +587,15 @@ int SceneImporterC::load(ChunkReaderC* reader)
         if (const int error = reader->read_u8(kind))
           return error;
       }
-      return load_graph_item(version == 2 ? create_scene_object(kind) : new SceneObjectC());
+      return load_graph_item(reader, version == 2 ? create_scene_object(kind) : new SceneObjectC());
     }
     case CHUNK_CAMERA_NODE:
-      return version == 1 ? load_graph_item(new CameraNodeC()) : READ_OK;
+      return version == 1 ? load_graph_item(reader, new CameraNodeC()) : READ_OK;
     case CHUNK_CAMERA:
     case CHUNK_LIGHT:
     case CHUNK_MATERIAL:
-    case CHUNK_MESH: {
-      if (version != 1)
-        return READ_OK;
-      SceneItemC* item = nullptr;
-      if (chunk == CHUNK_CAMERA)
-        item = new SceneCameraC();
-      else if (chunk == CHUNK_LIGHT)
-        item = new SceneLightC();
-      else if (chunk == CHUNK_MATERIAL)
-        item = new SceneMaterialC();
-      else
-        item = new SceneMeshC();
-      if (const int error = load_item(item))
-        return error;
-      if (chunk == CHUNK_CAMERA)
-        scene.cameras.push_back(static_cast<SceneCameraC*>(item));
-      else if (chunk == CHUNK_LIGHT)
-        scene.lights.push_back(static_cast<SceneLightC*>(item));
-      else if (chunk == CHUNK_MATERIAL)
-        scene.materials.push_back(static_cast<SceneMaterialC*>(item));
-      else
-        scene.meshes.push_back(static_cast<SceneMeshC*>(item));
-      return READ_OK;
-    }
+    case CHUNK_MESH:
+      return version == 1 ? load_list_item(reader, chunk) : READ_OK;
     default:
       return READ_OK;
     }

@@ -7,6 +7,8 @@
 // 0x7000 per mesh from mesh 1 on, 0x4000 per light (all version 1); then the graph in
 // pre-order: objects as 0x2000 version 2 (object kind, parent id, id, record), camera nodes
 // as 0x6000 version 1 (parent id, id, record).
+// When the import context asks for it, load_file adds a framing camera, a light and a
+// material to the scene it read (SceneFramingC) and tells the context what it added.
 //
 // Ownership: owns its scene (every item of the five lists and the graph), unless it is a
 // restore snapshot, which shares its source's. Failure: load_file answers false and keeps
@@ -28,6 +30,7 @@ class SceneItemC;
 class SceneLightC;
 class SceneMaterialC;
 class SceneMeshC;
+class SceneTextReaderC;
 
 static const ClassIdentC CID_KEO_SCENE_IMPORT(0x7031F600, 0x748B4C00);
 static const ClassIdentC CID_KEO_PLAYER(0x0B492400, 0x52474F00);
@@ -108,6 +111,17 @@ private:
   void save_graph_item(ChunkWriterC* writer, SceneItemC* item, int parent_id, int& error);
   // Attaches a loaded graph item under the item of parent id (or as a root).
   void attach_loaded(SceneItemC* item, int parent_id);
+  // A reload that keeps the edited custom attributes: every old item whose name the new
+  // file has again exchanges its attribute gizmo with the new item.
+  void keep_edited_attributes(SceneTextReaderC& reader);
+  // The steps of load: the graph items already held, by id; the 0x1000 header; one graph
+  // item (parent id, id, record); one item of the camera, light, material or mesh list; one
+  // item's record (an item that fails to load is deleted).
+  void index_loaded_items();
+  int load_header(ChunkReaderC* reader);
+  int load_graph_item(ChunkReaderC* reader, SceneItemC* item);
+  int load_list_item(ChunkReaderC* reader, uint32_t chunk);
+  int load_record(ChunkReaderC* reader, SceneItemC* item);
 
   SceneDataC* m_scene;
   std::string m_file_name;

@@ -3,12 +3,15 @@
 // the scene stored in a document and loaded again (also cut and damaged).
 #include "gizmos/CAGizmoC.h"
 #include "importer/SceneImporterC.h"
+#include "importer/SceneImporterC.h"
 #include "imports/ImageImportableC.h"
 #include "imports/ImportContextC.h"
 #include "imports/ImportHandleC.h"
 #include "KeoTestSupport.h"
+#include "model/SceneCameraC.h"
 #include "model/SceneDataC.h"
 #include "model/SceneItemC.h"
+#include "model/SceneLightC.h"
 #include "model/SceneMaterialC.h"
 #include "objects/SceneObjectC.h"
 #include "params/FileParameterC.h"
@@ -365,4 +368,107 @@ TEST_F(SceneImporterTest, GraphsNestedThousandsDeepBecomeRootsBelowTheDepthLimit
   SceneImporterC again;
   ASSERT_EQ(load_bytes(again, save_bytes(importer)), 0);
   EXPECT_EQ(describe_graph(again), describe_graph(importer));
+}
+
+namespace {
+
+// A context that asks for scene additions and keeps the importer's notes.
+class AddingContextC : public ImportContextC {
+public:
+  explicit AddingContextC(int additions) : m_additions(additions) {}
+  ImportHandleC* get_file_handle(const char*, SuperClassIdent, ClassIdentC) override { return nullptr; }
+  bool can_show_message_boxes() override { return false; }
+  int ask_reload_attributes(bool*) override { return RELOAD_KEEP_ATTRIBUTES; }
+  int get_scene_additions() override { return m_additions; }
+  void add_note(const char* text) override { notes += std::string(text) + "\n"; }
+  std::string notes;
+
+private:
+  int m_additions;
+};
+
+// One triangle (0..1 in x and y) that a linear position track moves from x 0 to x 100 over
+// frames 0 to 10, and a child triangle placed 20 above it; no camera, material or light,
+// unless `light` adds one.
+std::string moving_scene(bool light)
+{
+  std::ostringstream out;
+  out << "*3DSMAX_ASCIIEXPORT 200\n*SCENE {\n *SCENE_FIRSTFRAME 0\n *SCENE_LASTFRAME 10\n"
+      << " *SCENE_FRAMESPEED 30\n *SCENE_TICKSPERFRAME 160\n}\n";
+  for (const char* name : {"Mover", "Rider"}) {
+    out << "*GEOMOBJECT {\n *NODE_NAME \"" << name << "\"\n"
+        << (std::string(name) == "Rider" ? " *NODE_PARENT \"Mover\"\n" : "")
+        << " *NODE_TM {\n  *TM_POS 0.0 0.0 " << (std::string(name) == "Rider" ? "20.0" : "0.0")
+        << "\n  *TM_ROTAXIS 0.0 0.0 1.0\n  *TM_ROTANGLE 0.0\n  *TM_SCALE 1.0 1.0 1.0\n }\n"
+        << " *MESH {\n  *MESH_NUMVERTEX 3\n  *MESH_NUMFACES 1\n"
+        << "  *MESH_VERTEX_LIST {\n   *MESH_VERTEX 0 0.0 0.0 0.0\n   *MESH_VERTEX 1 1.0 0.0 0.0\n"
+        << "   *MESH_VERTEX 2 0.0 1.0 0.0\n  }\n"
+        << "  *MESH_FACE_LIST {\n   *MESH_FACE 0: A: 0 B: 1 C: 2 AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1\n  }\n }\n";
+    if (std::string(name) == "Mover")
+      out << " *TM_ANIMATION {\n  *NODE_NAME \"Mover\"\n  *CONTROL_POS_LINEAR {\n"
+          << "   *CONTROL_POS_KEY 0 0.0 0.0 0.0\n   *CONTROL_POS_KEY 1600 100.0 0.0 0.0\n  }\n }\n";
+    out << "}\n";
+  }
+  if (light)
+    out << "*LIGHTOBJECT {\n *NODE_NAME \"Omni01\"\n *NODE_TM {\n  *TM_POS 0.0 0.0 50.0\n }\n"
+        << " *LIGHT_SETTINGS {\n  *LIGHT_COLOR 1.0 1.0 1.0\n  *LIGHT_INTENS 1.0\n }\n}\n";
+  return out.str();
+}
+
+} // namespace
+
+TEST_F(SceneImporterTest, AskedForAdditionsFrameTheWholeAnimationAndAreStoredLikeTheScene)
+{
+  const std::string file = write_temp("moving.keo", moving_scene(false));
+  struct Case {
+    int additions;
+    bool scene_light;
+    const char* info;
+  };
+  const Case cases[] = {
+      {0, false, "1 nodes, 3 meshes, 0 cameras, 0 materials, 0 lights"},
+      // The camera's node is a new root.
+      {SCENE_ADD_CAMERA, false, "2 nodes, 3 meshes, 1 cameras, 0 materials, 0 lights"},
+      {SCENE_ADD_CAMERA | SCENE_ADD_LIGHT | SCENE_ADD_MATERIAL, false,
+       "2 nodes, 3 meshes, 1 cameras, 1 materials, 1 lights"},
+      // A scene with a light of its own gets no second one.
+      {SCENE_ADD_LIGHT, true, "1 nodes, 3 meshes, 0 cameras, 0 materials, 1 lights"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.additions);
+    AddingContextC context(c.additions);
+    SceneImporterC importer;
+    ASSERT_TRUE(importer.load_file(c.scene_light ? write_temp("lit.keo", moving_scene(true)).c_str() : file.c_str(),
+                                   &context));
+    EXPECT_STREQ(c.info, importer.get_info());
+    if (c.scene_light) {
+      EXPECT_NE(std::string::npos, context.notes.find("no light added: the scene has 1")) << context.notes;
+    }
+    if (!(c.additions & SCENE_ADD_CAMERA))
+      continue;
+    SceneCameraC* camera = importer.get_camera(0);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ("Framing Camera", camera->get_name());
+    // The box runs from the mover's first place to its last, the rider 20 above it: x 0 to
+    // 101, y 0 to 1, z 0 to 20.
+    EXPECT_NEAR(50.5f, camera->get_target().x, 0.01f);
+    EXPECT_NEAR(0.5f, camera->get_target().y, 0.01f);
+    EXPECT_NEAR(10.0f, camera->get_target().z, 0.01f);
+    const Vec3C sight = camera->get_position() - camera->get_target();
+    EXPECT_GT(sight.length(), 100.0f);
+    EXPECT_LT(sight.y, 0.0f);
+    EXPECT_GT(sight.z, 0.0f);
+    EXPECT_LT(camera->get_near() + 1.0f, sight.length() - 51.0f);
+    EXPECT_GT(camera->get_far(), sight.length() + 51.0f);
+    if (c.additions & SCENE_ADD_LIGHT) {
+      ASSERT_NE(importer.get_light(0), nullptr);
+      EXPECT_STREQ("Framing Light", importer.get_light(0)->get_name());
+      EXPECT_EQ(camera->get_position(), importer.get_light(0)->position);
+    }
+    // Stored and loaded again like any scene.
+    SceneImporterC loaded;
+    ASSERT_EQ(load_bytes(loaded, save_bytes(importer)), 0);
+    EXPECT_STREQ(importer.get_info(), loaded.get_info());
+    EXPECT_EQ(describe_graph(loaded), describe_graph(importer));
+  }
 }

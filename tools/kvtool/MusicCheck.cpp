@@ -3,6 +3,7 @@
 #include "MusicStreamC.h"
 #include "ToolSessionC.h"
 
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +30,20 @@ std::string container_kind(const std::vector<uint8_t>& bytes)
   if (at(4, "ftyp"))
     return "an MP4/AAC file";
   return "";
+}
+
+// A file name as a shell reads it back: as it is when it is plain, else in single quotes.
+std::string shell_word(const std::string& name)
+{
+  bool plain = !name.empty();
+  for (char c : name)
+    plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("._/+-", c));
+  if (plain)
+    return name;
+  std::string quoted = "'";
+  for (char c : name)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 } // namespace
@@ -58,5 +73,6 @@ std::string music_convert_hint(const std::string& file)
 {
   const std::filesystem::path path(file);
   const std::string converted = (path.parent_path() / (path.stem().string() + "-converted.mp3")).string();
-  return "convert it to MP3, for example: ffmpeg -i '" + file + "' -c:a libmp3lame -q:a 2 '" + converted + "'";
+  return "convert it to MP3, for example: ffmpeg -i " + shell_word(file) + " -c:a libmp3lame -q:a 2 " +
+         shell_word(converted);
 }

@@ -354,13 +354,20 @@ bool PreviewPlayerC::step()
   return true;
 }
 
+std::vector<PreviewOverlayC::Notice> PreviewPlayerC::get_notices() const
+{
+  std::vector<PreviewOverlayC::Notice> notices;
+  if (!m_last_error.empty())
+    notices.push_back({PreviewOverlayC::Notice::NOTICE_ERROR, m_last_error});
+  if (!m_music_problem.empty())
+    notices.push_back({PreviewOverlayC::Notice::NOTICE_WARNING, "No sound: " + m_music_problem});
+  return notices;
+}
+
 void PreviewPlayerC::draw_overlay_at(int t)
 {
-  PreviewOverlayC::State state{m_session.get_player().get_composition(), t, m_paused, m_loop_in, m_loop_out, m_fps, {}};
-  if (!m_last_error.empty())
-    state.notices.push_back({PreviewOverlayC::Notice::NOTICE_ERROR, m_last_error});
-  if (!m_music_problem.empty())
-    state.notices.push_back({PreviewOverlayC::Notice::NOTICE_WARNING, "No sound: " + m_music_problem});
+  PreviewOverlayC::State state{m_session.get_player().get_composition(), t, m_paused, m_loop_in, m_loop_out, m_fps,
+                               get_notices()};
   m_overlay_seek = m_overlay.draw(static_cast<SDL_Window*>(m_renderer.get_device()->get_hwnd()),
                                   m_renderer.get_width(), m_renderer.get_height(), state);
 }

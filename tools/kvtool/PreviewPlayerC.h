@@ -52,6 +52,8 @@ public:
   bool is_waiting_for_fix() const { return m_waiting_for_fix; }
   // Why there is no sound ("" when the music plays, or when the show names none).
   const std::string& get_music_problem() const { return m_music_problem; }
+  // The overlay's lines under the time: the build error, why there is no sound.
+  std::vector<PreviewOverlayC::Notice> get_notices() const;
   bool is_paused() const { return m_paused; }
   int get_loop_in() const { return m_loop_in; }
   int get_loop_out() const { return m_loop_out; }

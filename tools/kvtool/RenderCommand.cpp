@@ -167,7 +167,8 @@ int choose_music(const CommandLineC& options, const std::string& stored, RenderJ
     return 0;
   const std::string problem = music_problem(job.music);
   if (!problem.empty())
-    return fail(problem + ", so a video with it would sound unlike the show (" + music_convert_hint(job.music) + ")");
+    return fail(problem + "; the player plays the show without sound, so no video is made with this music (" +
+                music_convert_hint(job.music) + ")");
   return 0;
 }
 

@@ -403,16 +403,19 @@ TEST(KvtoolPreview, AReloadLeavesTheMusicPlayingWhereItIs)
     preview.step();
   ASSERT_TRUE(preview.is_music_clock());
   const long long decoded = preview.get_music().get_decoder_frame();
+  const long long delivered = preview.get_music().get_frames_delivered();
   const int before = preview.get_time();
   ASSERT_GT(before, 0);
 
-  // A new tempo: the music is not moved (the decoder goes on from where it was), and the
-  // picture goes on from its time, now counted at the new tempo.
+  // A new tempo: the music is not moved (the device goes on taking sound from where the
+  // decoder was; a seek would start both again and repeat what the device still holds),
+  // and the picture goes on from its time, now counted at the new tempo.
   write_text_file(dir.file("show.json"),
                   R"({"music": "music.mp3", "composition": {"size": [64, 48], "end": "32b", "tempo": 60}})");
   touch_later(dir.file("show.json"));
   ASSERT_TRUE(preview.reload_if_changed());
   EXPECT_TRUE(preview.is_music_clock());
   EXPECT_GE(preview.get_music().get_decoder_frame(), decoded);
+  EXPECT_GE(preview.get_music().get_frames_delivered(), delivered);
   EXPECT_GE(preview.get_time(), before);
 }

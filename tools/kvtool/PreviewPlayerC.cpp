@@ -402,30 +402,10 @@ bool PreviewPlayerC::reload_if_changed()
   m_renderer.get_device()->activate();
   const bool loaded = load_show(m_session, m_show, load_errors, error, &dependencies);
   ++m_build_count;
-  if (loaded) {
-    m_dependencies = dependencies;
-  } else {
-    // A build that stops early knows only part of its files: keep watching the earlier
-    // ones too, so that fixing any of them is seen.
-    for (const std::string& file : dependencies) {
-      if (std::find(m_dependencies.begin(), m_dependencies.end(), file) == m_dependencies.end())
-        m_dependencies.push_back(file);
-    }
-  }
   const bool first_build = loaded && m_waiting_for_fix;
   m_waiting_for_fix = m_waiting_for_fix && !loaded;
-  const std::string music_after = music_candidate();
-  const auto stamp_before = m_stamps.find(music_after);
-  const auto stamp_now = now.find(music_after);
-  const bool music_changed = music_after != music_before || stamp_before == m_stamps.end() ||
-                             stamp_now == now.end() || stamp_before->second != stamp_now->second;
-  StampMap stamps = stamps_of(watched_files());
-  for (auto& stamp : stamps) {
-    auto before = now.find(stamp.first);
-    if (before != now.end())
-      stamp.second = before->second;
-  }
-  m_stamps = stamps;
+  const bool music_changed = music_file_changed(music_before, now);
+  watch_after_build(loaded, dependencies, now);
   if (!loaded) {
     // A description that does not build leaves the show as it was.
     build_failed(error);
@@ -443,6 +423,39 @@ bool PreviewPlayerC::reload_if_changed()
   else
     adopt_reloaded(t, paused, music_ms, music_changed);
   return loaded;
+}
+
+bool PreviewPlayerC::music_file_changed(const std::string& before, const StampMap& now)
+{
+  const std::string file = music_candidate();
+  if (file != before)
+    return true;
+  const auto stamp_before = m_stamps.find(file);
+  const auto stamp_now = now.find(file);
+  return !file.empty() &&
+         (stamp_before == m_stamps.end() || stamp_now == now.end() || stamp_before->second != stamp_now->second);
+}
+
+void PreviewPlayerC::watch_after_build(bool loaded, const std::vector<std::string>& dependencies, const StampMap& now)
+{
+  if (loaded) {
+    m_dependencies = dependencies;
+  } else {
+    // A build that stops early knows only part of its files: keep watching the earlier
+    // ones too, so that fixing any of them is seen.
+    for (const std::string& file : dependencies) {
+      if (std::find(m_dependencies.begin(), m_dependencies.end(), file) == m_dependencies.end())
+        m_dependencies.push_back(file);
+    }
+  }
+  // Files read before are compared with the times taken before the build.
+  StampMap stamps = stamps_of(watched_files());
+  for (auto& stamp : stamps) {
+    auto before = now.find(stamp.first);
+    if (before != now.end())
+      stamp.second = before->second;
+  }
+  m_stamps = stamps;
 }
 
 void PreviewPlayerC::build_failed(const std::string& error)

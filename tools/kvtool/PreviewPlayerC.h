@@ -83,6 +83,10 @@ private:
   std::vector<std::string> watched_files();
   void open_music();
   void report_music_problem(const std::string& problem, const std::string& hint);
+  // Whether the music file is another one, or was written since `now`'s times were taken.
+  bool music_file_changed(const std::string& before, const StampMap& now);
+  // The files to watch after a build, with the times taken before it.
+  void watch_after_build(bool loaded, const std::vector<std::string>& dependencies, const StampMap& now);
   // The reload's outcome: the build's reason kept and shown, or the new document adopted.
   void build_failed(const std::string& error);
   void start_fixed_show();

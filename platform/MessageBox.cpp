@@ -10,12 +10,20 @@
 namespace {
 
 MessageBoxFallback g_fallback = nullptr;
+MessageBoxCatch g_catch = {nullptr, nullptr};
 
 } // namespace
 
 void set_message_box_fallback(MessageBoxFallback fallback)
 {
   g_fallback = fallback;
+}
+
+MessageBoxCatch set_message_box_catcher(MessageBoxCatch taken)
+{
+  const MessageBoxCatch previous = g_catch;
+  g_catch = taken;
+  return previous;
 }
 
 bool message_box_has_display()
@@ -32,6 +40,10 @@ void show_message_box(const char* title, const char* text, MessageBoxIcon icon)
 {
   std::string line = std::string(title ? title : "") + ": " + (text ? text : "") + "\n";
   debug_output(line.c_str());
+  if (g_catch.catcher) {
+    g_catch.catcher(g_catch.user, title ? title : "", text ? text : "");
+    return;
+  }
   if (!message_box_has_display())
     return;
   Uint32 flags = SDL_MESSAGEBOX_ERROR;

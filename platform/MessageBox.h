@@ -20,3 +20,14 @@ bool message_box_has_display();
 // the message. Null removes it.
 using MessageBoxFallback = bool (*)(const char* title, const char* text);
 void set_message_box_fallback(MessageBoxFallback fallback);
+
+// Programs that report messages in their own way (kvtool prints them on its failure line)
+// take boxes over: while a catcher is set, a box is handed to it instead of being shown
+// (the debugger channel still gets its copy). Null shows boxes again. Returns the catch it
+// replaced.
+using MessageBoxCatcher = void (*)(void* user, const char* title, const char* text);
+struct MessageBoxCatch {
+  MessageBoxCatcher catcher;
+  void* user;
+};
+MessageBoxCatch set_message_box_catcher(MessageBoxCatch taken);

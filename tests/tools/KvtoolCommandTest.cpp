@@ -2,8 +2,11 @@
 // PNG frames on the real OpenGL device (SDL's offscreen driver), checked on the pixels the
 // description determines. Also an in-process render of an X-Image at a known place.
 #include "ClassLookup.h"
+#include "composition/CompositionC.h"
+#include "DocumentWriterC.h"
 #include "FrameRendererC.h"
 #include "player/BuiltinClasses.h"
+#include "ShowDocumentC.h"
 #include "ShowFixtures.h"
 #include "TempDir.h"
 #include "ToolCommands.h"
@@ -79,6 +82,15 @@ TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
   write_text_file(dir.file("bad.json"), R"({"composition": {"layers": [{"effects": [{"class": "Nope"}]}]}})");
   write_text_file(dir.file("junk.dmo"), "not a document at all");
   write_text_file(dir.file("nodevice.json"), R"({"devices": []})");
+  write_text_file(dir.file("ok.json"), R"({"composition": {"size": [16, 16], "end": "2s"}})");
+  // A document without a device entry, as another tool may write it.
+  {
+    ShowDocumentC document;
+    document.m_composition = new CompositionC();
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(0, DocumentWriterC::write_memory(document, bytes));
+    ASSERT_TRUE(write_whole_file(dir.file("nodevice.dmo"), bytes.data(), bytes.size()));
+  }
   struct Case {
     std::string arguments;
     int code;
@@ -95,6 +107,15 @@ TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
       {"frobnicate", 2, "kvtool: unknown command \"frobnicate\"\n"},
       {"build bad.json", 2, "kvtool: build needs one description and -o OUTPUT\n"},
       {"render bad.json -o frames --fps 0", 1, "kvtool: --fps must be a whole number from 1 to 1000\n"},
+      // The loader's own reason, which the player shows in its message box.
+      {"info nodevice.dmo", 1,
+       "kvtool: nodevice.dmo: no graphics device could be provided (result 3): No default device driver.\n"},
+      {"render nodevice.dmo -o frames", 1,
+       "kvtool: nodevice.dmo: no graphics device could be provided (result 3): No default device driver.\n"},
+      // "10" would be ten ticks, a single frame.
+      {"render ok.json -o frames --from 10", 1,
+       "kvtool: --from: \"10\" has no unit: write \"10s\" for seconds, \"10b\" for beats or \"10t\" for ticks\n"},
+      {"render ok.json -o frames --to 2.5", 1, "kvtool: --to: \"2.5\" has no unit"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -187,12 +208,57 @@ TEST(KvtoolCommand, NoSilentTraps)
   EXPECT_EQ(0u, gif.err.find("kvtool: show.gif: \".gif\" is neither a folder of PNG frames")) << gif.err;
 
   // The device's start and stop lines only with --verbose.
-  ToolRun quiet = run_kvtool("render show.dmo -o frames --to 1", dir.path());
+  ToolRun quiet = run_kvtool("render show.dmo -o frames --to 1t", dir.path());
   EXPECT_EQ(0, quiet.code) << quiet.err;
   EXPECT_EQ("", quiet.err);
-  ToolRun verbose = run_kvtool("--verbose render show.dmo -o frames --to 1", dir.path());
+  ToolRun verbose = run_kvtool("--verbose render show.dmo -o frames --to 1t", dir.path());
   EXPECT_EQ(0, verbose.code) << verbose.err;
   EXPECT_NE(std::string::npos, verbose.err.find("Device Create")) << verbose.err;
+}
+
+TEST(KvtoolCommand, MusicThePlayerCannotPlayIsReportedByBuildAndRefusedByRender)
+{
+  TempDir dir;
+  ASSERT_EQ(0, std::system("command -v ffmpeg >/dev/null")) << "ffmpeg is needed (scripts/setup.sh installs it)";
+  write_wav_file(dir.file("music.mp3"), 0.5);
+  std::filesystem::copy_file(KV_TEST_MUSIC, dir.file("real.mp3"));
+  write_text_file(dir.file("show.json"), R"({"music": "music.mp3", "composition": {"size": [32, 24], "end": "1s"}})");
+  write_text_file(dir.file("real.json"), R"({"music": "real.mp3", "composition": {"size": [32, 24], "end": "1s"}})");
+  const std::string reason = "music.mp3 is a WAV file; the player plays MP3 only";
+  const std::string hint = "(convert it to MP3, for example: ffmpeg -i music.mp3 -c:a libmp3lame -q:a 2 "
+                           "music-converted.mp3)\n";
+
+  // build warns and still writes the document.
+  ToolRun build = run_kvtool("build show.json -o show.dmo", dir.path());
+  EXPECT_EQ(0, build.code) << build.err;
+  EXPECT_EQ("kvtool: warning: show.json: /music: " + reason + ", so the show plays without sound " + hint, build.err);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("show.dmo")));
+  ToolRun real = run_kvtool("build real.json -o real.dmo", dir.path());
+  EXPECT_EQ(0, real.code) << real.err;
+  EXPECT_EQ("", real.err);
+
+  // render refuses to put it into a video, whether the document names it or --music does;
+  // frames need no music and are written.
+  for (const char* arguments : {"render show.json -o show.mp4", "render real.json --music music.mp3 -o show.mp4"}) {
+    SCOPED_TRACE(arguments);
+    ToolRun render = run_kvtool(arguments, dir.path());
+    EXPECT_EQ(1, render.code);
+    EXPECT_EQ("kvtool: " + reason + "; the player plays the show without sound, so no video is made with this music " +
+                  hint,
+              render.err);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("show.mp4")));
+  }
+  ToolRun frames = run_kvtool("render show.json --fps 2 -o frames", dir.path());
+  EXPECT_EQ(0, frames.code) << frames.err;
+}
+
+TEST(KvtoolCommand, RenderTimesTakeMinutes)
+{
+  TempDir dir;
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [16, 16], "end": "2m"}})");
+  ToolRun render = run_kvtool("render show.json --fps 2 --from 1m30s --to 1m32.5s -o null", dir.path());
+  EXPECT_EQ(0, render.code) << render.err;
+  EXPECT_EQ("5 frames at 2 fps (16 x 16) drawn, nothing written\n", render.out);
 }
 
 TEST(KvtoolCommand, DescribeListsClassesAndTheLabelsToWrite)
@@ -250,7 +316,7 @@ TEST(KvtoolCommand, NewStarterAndTheReadmeExampleShowPicturesOnTheFirstFrame)
   ToolRun build = run_kvtool("build readme/show.json -o readme/show.dmo", dir.path());
   ASSERT_EQ(0, build.code) << build.err;
   EXPECT_EQ("", build.err);
-  ToolRun render = run_kvtool("render readme/show.json -o frames --to 1", dir.path());
+  ToolRun render = run_kvtool("render readme/show.json -o frames --to 1t", dir.path());
   ASSERT_EQ(0, render.code) << render.err;
   int width = 0;
   int height = 0;
@@ -422,7 +488,7 @@ TEST(KvtoolCommand, VideoNamesReachFfmpegAsTheyAreAndFailuresLeaveNoHalfWrittenV
   // The video's first frame is the PNG frame: same way up, same colours (within what the
   // encoding changes).
   ASSERT_EQ(0, run_kvtool("new starter", dir.path()).code);
-  ASSERT_EQ(0, run_kvtool("render starter/show.json --to 1 -o frames", dir.path()).code);
+  ASSERT_EQ(0, run_kvtool("render starter/show.json --to 1t -o frames", dir.path()).code);
   ToolRun video = run_kvtool("render starter/show.json --to 1s -o starter.mp4", dir.path());
   ASSERT_EQ(0, video.code) << video.err;
   ASSERT_EQ(0, std::system(("ffmpeg -loglevel error -i '" + dir.file("starter.mp4") + "' -frames:v 1 '" +

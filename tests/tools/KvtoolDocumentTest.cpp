@@ -304,7 +304,8 @@ TEST(KvtoolDocument, TimesInBarsBeatsAndAroundLabels)
       {512, 512},          {"100t", 100},           {"1.5b", 1536},        {"2beats", 2048},     {"2bar", 8192},
       {"1bars", 4096},     {"0.5s", 1024},          {"1:1", 0},            {"3:2", 9216},        {"1:2.5", 1536},
       {"drop", 8192},      {"drop+2b", 10240},      {"drop-1bar", 4096},   {"drop+0.5s", 9216},  {"drop zone", 100},
-      {"drop zone+10", 110},
+      {"drop zone+10", 110}, {"2m", 245760},        {"1m30s", 184320},     {"0.5m", 61440},      {"-1m30s", -184320},
+      {"drop+1m", 131072},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.dump());
@@ -313,12 +314,27 @@ TEST(KvtoolDocument, TimesInBarsBeatsAndAroundLabels)
     EXPECT_TRUE(parse_show_time(c.value, tempo, ticks, error)) << error;
     EXPECT_EQ(c.ticks, ticks);
   }
-  const char* bad[] = {"0:1", "1:5", "1:0", "drops", "drop+", "drop+x", "2:", "b"};
+  const char* bad[] = {"0:1", "1:5", "1:0", "drops", "drop+", "drop+x", "2:", "b", "m", "1m-5s", "1m5", "1ms"};
   for (const char* text : bad) {
     int ticks = 0;
     std::string error;
     EXPECT_FALSE(parse_show_time(nlohmann::json(text), tempo, ticks, error)) << text;
     EXPECT_FALSE(error.empty());
+  }
+  // On the command line a bare number has no unit and is refused; the other forms stand.
+  for (const char* text : {"10", "2.5", "-3"}) {
+    int ticks = 0;
+    std::string error;
+    EXPECT_FALSE(parse_command_line_time(text, tempo, ticks, error)) << text;
+    EXPECT_NE(std::string::npos, error.find("\"" + std::string(text) + "s\" for seconds")) << error;
+  }
+  for (const Case& c : cases) {
+    int ticks = -1;
+    std::string error;
+    if (c.value.is_string()) {
+      EXPECT_TRUE(parse_command_line_time(c.value.get<std::string>(), tempo, ticks, error) && ticks == c.ticks)
+          << c.value << ": " << error;
+    }
   }
   EXPECT_EQ("1:1", format_bar_beat(0, tempo));
   EXPECT_EQ("3:2", format_bar_beat(9216, tempo));

@@ -1,8 +1,9 @@
 // kvtool play's preview window on the real OpenGL device (SDL's offscreen driver) and the
 // real music stream (SDL's dummy audio driver): keys arrive as real SDL events for the
 // device window; the music follows pauses and seeks; loops, label jumps and the held last
-// frame; changed files rebuild and reload the show at the same position; a description
-// that stops building keeps the show.
+// frame; changed files rebuild and reload the show at the same position with the music
+// going on; a description that stops building keeps the show, one that does not build at
+// the start waits in its window; music the player cannot play is said.
 #include "composition/CompositionC.h"
 #include "GraphicsDriverC.h"
 #include "PreviewPlayerC.h"
@@ -303,4 +304,118 @@ TEST(KvtoolPreview, OverlayDrawsTheTimelineAndAClickSeeks)
   EXPECT_NEAR(8192, preview.get_time(), 16384 / overlay.get_strip_width() + 2);
   EXPECT_TRUE(preview.is_paused());
   EXPECT_EQ(8192, PreviewOverlayC::time_at(50.0f, 0.0f, 100.0f, 16384));
+}
+
+TEST(KvtoolPreview, AShowThatDoesNotBuildAtTheStartWaitsInItsWindowForTheFix)
+{
+  TempDir dir;
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [64, 48], "end": "soon"}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(preview.open(error)) << error;
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(std::string::npos, said.find("/composition/end")) << said;
+  EXPECT_TRUE(preview.is_waiting_for_fix());
+  EXPECT_NE(std::string::npos, preview.get_last_error().find("/composition/end")) << preview.get_last_error();
+  // The window is open and the reason shows in the overlay without a key.
+  EXPECT_TRUE(preview.is_overlay_visible());
+  // Window messages first, then frames.
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(preview.step());
+  EXPECT_NE(std::string::npos, preview.get_title().find("[does not build]")) << preview.get_title();
+  EXPECT_FALSE(preview.reload_if_changed());
+
+  // Still broken: the reason is updated, the window stays.
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [64, 48], "end": "2b",)");
+  touch_later(dir.file("show.json"));
+  EXPECT_FALSE(preview.reload_if_changed());
+  EXPECT_TRUE(preview.is_waiting_for_fix());
+  EXPECT_TRUE(preview.step());
+
+  // Fixed: the show plays from the start in a window of its size, the overlay closes.
+  write_text_file(dir.file("show.json"), R"({"composition": {"size": [64, 48], "end": "32b", "color": [0, 1, 0]}})");
+  touch_later(dir.file("show.json"));
+  EXPECT_TRUE(preview.reload_if_changed());
+  EXPECT_FALSE(preview.is_waiting_for_fix());
+  EXPECT_EQ("", preview.get_last_error());
+  EXPECT_FALSE(preview.is_overlay_visible());
+  EXPECT_FALSE(preview.is_paused());
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(preview.step());
+  EXPECT_EQ(64, preview.get_renderer().get_width());
+  EXPECT_EQ(48, preview.get_renderer().get_height());
+  std::vector<uint8_t> rgba;
+  preview.get_renderer().draw(0, &rgba);
+  ASSERT_EQ(64u * 48u * 4u, rgba.size());
+  for (size_t at : {size_t(0), size_t(24 * 64 + 32) * 4, rgba.size() - 4})
+    EXPECT_EQ(0, rgba[at]) << at;
+  EXPECT_EQ(255, rgba[(24u * 64u + 32u) * 4u + 1]);
+  EXPECT_EQ(255, rgba[rgba.size() - 3]);
+}
+
+TEST(KvtoolPreview, MusicThePlayerCannotPlayIsSaidAndTheShowPlaysWithoutIt)
+{
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir dir;
+  write_wav_file(dir.file("music.mp3"), 0.5);
+  write_text_file(dir.file("show.json"), R"({"music": "music.mp3", "composition": {"size": [64, 48], "end": "16b"}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(preview.open(error)) << error;
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string reason = dir.file("music.mp3") + " is a WAV file; the player plays MP3 only";
+  EXPECT_NE(std::string::npos, said.find("kvtool: no sound: " + reason + " (convert it to MP3")) << said;
+  EXPECT_EQ(reason, preview.get_music_problem());
+  EXPECT_FALSE(preview.is_music_clock());
+  ASSERT_TRUE(preview.step());
+  // The overlay says it too.
+  const std::vector<PreviewOverlayC::Notice> notices = preview.get_notices();
+  ASSERT_EQ(1u, notices.size());
+  EXPECT_EQ(PreviewOverlayC::Notice::NOTICE_WARNING, notices[0].kind);
+  EXPECT_EQ("No sound: " + reason, notices[0].text);
+
+  // Converted in place: the next check plays it.
+  std::filesystem::remove(dir.file("music.mp3"));
+  std::filesystem::copy_file(KV_TEST_MUSIC, dir.file("music.mp3"));
+  touch_later(dir.file("music.mp3"));
+  EXPECT_TRUE(preview.reload_if_changed());
+  EXPECT_EQ("", preview.get_music_problem());
+  EXPECT_TRUE(preview.is_music_clock());
+  EXPECT_TRUE(preview.get_notices().empty());
+}
+
+TEST(KvtoolPreview, AReloadLeavesTheMusicPlayingWhereItIs)
+{
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempDir dir;
+  std::filesystem::copy_file(KV_TEST_MUSIC, dir.file("music.mp3"));
+  write_text_file(dir.file("show.json"), R"({"music": "music.mp3", "composition": {"size": [64, 48], "end": "32b"}})");
+  ToolSessionC session("no-plugins-here");
+  PreviewPlayerC preview(session, dir.file("show.json"), "");
+  std::string error;
+  ASSERT_TRUE(preview.open(error)) << error;
+  const uint64_t until = SDL_GetTicks64() + 300;
+  while (SDL_GetTicks64() < until)
+    preview.step();
+  ASSERT_TRUE(preview.is_music_clock());
+  const long long decoded = preview.get_music().get_decoder_frame();
+  const long long delivered = preview.get_music().get_frames_delivered();
+  const int before = preview.get_time();
+  ASSERT_GT(before, 0);
+
+  // A new tempo: the music is not moved (the device goes on taking sound from where the
+  // decoder was; a seek would start both again and repeat what the device still holds),
+  // and the picture goes on from its time, now counted at the new tempo.
+  write_text_file(dir.file("show.json"),
+                  R"({"music": "music.mp3", "composition": {"size": [64, 48], "end": "32b", "tempo": 60}})");
+  touch_later(dir.file("show.json"));
+  ASSERT_TRUE(preview.reload_if_changed());
+  EXPECT_TRUE(preview.is_music_clock());
+  EXPECT_GE(preview.get_music().get_decoder_frame(), decoded);
+  EXPECT_GE(preview.get_music().get_frames_delivered(), delivered);
+  EXPECT_GE(preview.get_time(), before);
 }

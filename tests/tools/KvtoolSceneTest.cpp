@@ -422,7 +422,7 @@ TEST(KvtoolScene, CommandsThatNeitherDrawNorPlayLoadNoGraphicsOrSoundLibrary)
       EXPECT_EQ(std::string::npos, loaded.find(library)) << library << " in\n" << loaded;
   }
   int code = -1;
-  const std::string drawing = loaded_libraries("render show.dmo --to 1 -o null", dir.path(), code);
+  const std::string drawing = loaded_libraries("render show.dmo --to 1t -o null", dir.path(), code);
   EXPECT_EQ(0, code);
   EXPECT_NE(std::string::npos, drawing.find("libSDL2")) << drawing;
   EXPECT_NE(std::string::npos, drawing.find("libOpenGL")) << drawing;

@@ -18,6 +18,8 @@
 #include "params/Vector3ParameterC.h"
 #include "stream/ChunkWriterC.h"
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -126,4 +128,37 @@ inline void write_text_file(const std::string& path, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), file);
     std::fclose(file);
   }
+}
+
+// A WAV file (RIFF header, 16-bit stereo PCM at 44100 Hz, a 440 Hz tone) of the length, under
+// whatever name it is given: music the player's MP3 decoder does not read.
+inline void write_wav_file(const std::string& path, double seconds)
+{
+  const uint32_t rate = 44100;
+  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+  std::vector<uint8_t> bytes;
+  auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+      bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  auto tag = [&bytes](const char* text) { bytes.insert(bytes.end(), text, text + 4); };
+  tag("RIFF");
+  put(36 + frames * 4, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(2, 2);  // channels
+  put(rate, 4);
+  put(rate * 4, 4);
+  put(4, 2);  // bytes a frame
+  put(16, 2); // bits a sample
+  tag("data");
+  put(frames * 4, 4);
+  for (uint32_t i = 0; i < frames; ++i) {
+    const int16_t sample = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440.0 * i / rate));
+    put(static_cast<uint16_t>(sample), 2);
+    put(static_cast<uint16_t>(sample), 2);
+  }
+  write_text_file(path, std::string(bytes.begin(), bytes.end()));
 }

@@ -9,6 +9,7 @@
 #include "time/TimeBaseC.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
 #include <png.h>
 
 #include <csetjmp>
@@ -62,6 +63,15 @@ void FrameRendererC::adopt_document()
                                   composition->get_time_setting_a()));
   m_device->activate();
   m_player->initialize_document(INITIALIZE_START);
+}
+
+void FrameRendererC::resize(int width, int height)
+{
+  if (!m_device || width < 1 || height < 1 || (width == m_width && height == m_height))
+    return;
+  SDL_SetWindowSize(static_cast<SDL_Window*>(m_device->get_hwnd()), width, height);
+  m_width = width;
+  m_height = height;
 }
 
 void FrameRendererC::draw(int t, std::vector<uint8_t>* rgba, bool bgra)

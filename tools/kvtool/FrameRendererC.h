@@ -30,6 +30,8 @@ public:
   bool open(DemoPlayerC& player, int width, int height, std::string& error);
   // After the player loaded another document: adopt it (same device and window).
   void adopt_document();
+  // Gives the window another size; the layout is fitted into it at the next adopt_document.
+  void resize(int width, int height);
   // Draws tick t and presents it; when `rgba` is given it receives the picture first
   // (width x height RGBA, rows from the bottom up; BGRA with `bgra`, the order the
   // framebuffer usually holds, which is read back without converting).

@@ -14,8 +14,10 @@ const char* const PLAY_HELP =
     "FILE, else the document's music file beside the show); the music follows every pause\n"
     "and seek. Keys: Space pause/resume, Left/Right one beat (Shift: one bar), Home start,\n"
     "PageUp/PageDown previous/next label, I/O loop in/out (L clears the loop), Tab overlay\n"
-    "(time, label, errors, a timeline to click), Escape quit. Changes to the description or\n"
-    "any file it imports rebuild and reload the show at the same position.\n";
+    "(time, label, errors, a timeline to click), Escape quit. Changes to the description,\n"
+    "any file it imports or the music rebuild and reload the show at the same position. A\n"
+    "show that does not build yet waits in the window, with the error, for the fix. Music\n"
+    "the player cannot play is said, and the show plays without sound.\n";
 
 } // namespace
 

@@ -1,14 +1,13 @@
 #pragma once
 // PreviewOverlayC: what `kvtool play` draws over the show with Dear ImGui when Tab is
-// pressed: the time in ticks, seconds and bar:beat, the current label, the last build error,
-// notes about the loaded show (a scene without camera),
-// and a timeline strip with the beat grid, the labels, each layer's and effect's active
-// spans, the loop region, the music's waveform and the play head. Clicking or dragging in
-// the strip asks for a seek.
+// pressed: the time in ticks, seconds and bar:beat, the current label, the notices (the
+// last build error, why there is no sound, a scene without camera, ...), and a timeline strip with the beat grid,
+// the labels, each layer's and effect's active spans, the loop region, the music's
+// waveform and the play head. Clicking or dragging in the strip asks for a seek.
 //
 // Ownership: owns its ImGui context; draws into the device window's OpenGL context, which
 // must be current when draw() is called. Failure: none beyond a missing waveform (no
-// music, or music that does not decode), which leaves that row empty.
+// music, or music the player's decoder does not read), which leaves that row empty.
 #include "ShowTime.h"
 
 #include <SDL.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 class CompositionC;
+struct ImDrawList;
 struct ImGuiContext;
 
 class PreviewOverlayC {
@@ -26,11 +26,18 @@ public:
   PreviewOverlayC(const PreviewOverlayC&) = delete;
   PreviewOverlayC& operator=(const PreviewOverlayC&) = delete;
 
-  // Reads the music's peaks for the waveform row ("" for none).
+  // Reads the music's peaks for the waveform row ("" for none), decoded as the player
+  // decodes it.
   void set_music(const std::string& file);
   // Gives the overlay a window event (mouse input for the strip).
   void handle_event(const SDL_Event& event);
 
+  // One line under the time: a build error, or a warning such as why there is no sound.
+  struct Notice {
+    enum Kind { NOTICE_ERROR, NOTICE_WARNING };
+    Kind kind;
+    std::string text;
+  };
   struct State {
     CompositionC* composition;
     int time;
@@ -38,9 +45,7 @@ public:
     int loop_in;
     int loop_out;
     double fps;
-    std::string error;
-    // Lines about the loaded show that explain an empty picture (a scene without camera).
-    std::vector<std::string> notes;
+    std::vector<Notice> notices;
   };
   // Draws over the frame in `window` (width x height pixels). Answers the tick a click in
   // the strip asks for, or -1.
@@ -53,7 +58,22 @@ public:
   static int time_at(float x, float left, float width, int end);
 
 private:
+  // The strip's place and scale for one frame.
+  struct Strip {
+    float x0;
+    float y0;
+    float y1;
+    float width;
+    int end;
+    float x_of(double t) const { return x0 + static_cast<float>(width * t / end); }
+  };
+
   bool ensure_context(SDL_Window* window);
+  void draw_header(const State& state, const ShowTempo& tempo);
+  void draw_grid(ImDrawList* draw, const Strip& strip, const State& state, const ShowTempo& tempo);
+  void draw_waveform(ImDrawList* draw, const Strip& strip, const ShowTempo& tempo);
+  void draw_spans(ImDrawList* draw, const Strip& strip, CompositionC* composition);
+  void draw_labels_and_head(ImDrawList* draw, const Strip& strip, const State& state);
 
   ImGuiContext* m_context;
   SDL_Window* m_window;

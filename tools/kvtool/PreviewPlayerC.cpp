@@ -3,8 +3,14 @@
 #include "time/TimeBaseC.h"
 
 #include "composition/CompositionC.h"
+#include "DeviceSetC.h"
+#include "DocumentWriterC.h"
 #include "GraphicsDriverC.h"
+#include "imports/ImportListC.h"
+#include "MusicCheck.h"
+#include "registry/WellKnownIds.h"
 #include "SceneImportNotes.h"
+#include "ShowDocumentC.h"
 #include "ToolCommands.h"
 #include "ToolSessionC.h"
 #include "WindowMessages.h"
@@ -18,6 +24,9 @@
 namespace {
 
 const uint64_t CHANGE_CHECK_MS = 250;
+// The stand-in's window while the show does not build yet.
+const int STAND_IN_WIDTH = 640;
+const int STAND_IN_HEIGHT = 360;
 
 std::map<std::string, std::filesystem::file_time_type> stamps_of(const std::vector<std::string>& files)
 {
@@ -53,32 +62,112 @@ ShowTempo PreviewPlayerC::tempo()
 bool PreviewPlayerC::open(std::string& error)
 {
   std::vector<std::string> load_errors;
-  if (!load_show(m_session, m_show, load_errors, error, &m_dependencies))
-    return false;
-  m_stamps = stamps_of(m_dependencies);
+  std::string build_error;
+  const bool loaded = load_show(m_session, m_show, load_errors, build_error, &m_dependencies);
+  if (!loaded) {
+    // A show that does not build yet opens the window all the same and waits for the fix.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(m_show, ignored)) {
+      error = build_error;
+      return false;
+    }
+    if (m_dependencies.empty())
+      m_dependencies.assign(1, m_show);
+    if (!load_stand_in(error))
+      return false;
+    m_waiting_for_fix = true;
+    build_failed(build_error);
+  }
+  m_stamps = stamps_of(watched_files());
   CompositionC* composition = m_session.get_player().get_composition();
   if (!m_renderer.open(m_session.get_player(), composition->get_layout_width(), composition->get_layout_height(),
                        error))
     return false;
-  open_music();
+  if (loaded)
+    open_music();
   restart();
   m_last_check = m_fps_start = SDL_GetTicks64();
   m_opened = true;
   return true;
 }
 
+bool PreviewPlayerC::load_stand_in(std::string& error)
+{
+  ShowDocumentC document;
+  document.m_composition = new CompositionC();
+  document.m_composition->set_layout(STAND_IN_WIDTH, STAND_IN_HEIGHT);
+  document.m_composition->set_end_time(0);
+  document.m_imports = new ImportListC();
+  document.m_devices = new DeviceSetC();
+  ObjectRootC* device = m_session.get_registry().create_object(CID_OPENGL_DEVICE);
+  if (!device) {
+    error = "the OpenGL device driver is not registered";
+    return false;
+  }
+  document.m_devices->add_device(static_cast<GraphicsDriverC*>(device));
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> load_errors;
+  if (DocumentWriterC::write_memory(document, bytes) != 0 || m_session.load(bytes, load_errors) != 0) {
+    error = "the preview's empty stand-in show does not load";
+    return false;
+  }
+  return true;
+}
+
+std::string PreviewPlayerC::music_candidate()
+{
+  if (!m_music_file.empty())
+    return m_music_file;
+  const std::string stored = m_session.get_player().get_music_file();
+  if (stored.empty())
+    return "";
+  return (std::filesystem::path(m_show).parent_path() / stored).string();
+}
+
+std::vector<std::string> PreviewPlayerC::watched_files()
+{
+  std::vector<std::string> files = m_dependencies;
+  const std::string music = music_candidate();
+  if (!music.empty() && std::find(files.begin(), files.end(), music) == files.end())
+    files.push_back(music);
+  return files;
+}
+
 void PreviewPlayerC::open_music()
 {
-  std::string file = m_music_file;
-  if (file.empty() && !m_session.get_player().get_music_file().empty()) {
-    std::filesystem::path beside = std::filesystem::path(m_show).parent_path() / m_session.get_player().get_music_file();
-    std::error_code ignored;
-    if (std::filesystem::is_regular_file(beside, ignored))
-      file = beside.string();
+  const std::string file = music_candidate();
+  std::string problem = file.empty() ? "" : music_problem(file);
+  std::string hint;
+  std::error_code ignored;
+  if (!problem.empty() && std::filesystem::is_regular_file(file, ignored))
+    hint = music_convert_hint(file);
+  m_has_music = false;
+  if (!file.empty() && problem.empty()) {
+    m_has_music = m_music.open(nullptr, 0, file.c_str()) && m_music.has_stream();
+    if (!m_has_music)
+      problem = "the sound output could not be opened for " + file;
+  } else {
+    m_music.close();
   }
-  m_has_music = !file.empty() && m_music.open(nullptr, 0, file.c_str()) && m_music.has_stream();
   m_music_path = m_has_music ? file : "";
   m_overlay.set_music(m_music_path);
+  report_music_problem(problem, hint);
+}
+
+void PreviewPlayerC::report_music_problem(const std::string& problem, const std::string& hint)
+{
+  // Said once, and again only when the reason changes.
+  if (problem == m_music_problem)
+    return;
+  m_music_problem = problem;
+  const std::string advice = hint.empty() ? "" : " (" + hint + ")";
+  if (!problem.empty())
+    std::fprintf(stderr, "kvtool: no sound: %s%s\n", problem.c_str(), advice.c_str());
+}
+
+int PreviewPlayerC::time_at_music(int music_ms)
+{
+  return m_origin + static_cast<int>(std::floor((music_ms - m_music_origin_ms) * tempo().ticks_per_second() / 1000.0));
 }
 
 int PreviewPlayerC::get_time()
@@ -87,7 +176,7 @@ int PreviewPlayerC::get_time()
     return m_origin;
   const double per_second = tempo().ticks_per_second();
   if (m_music_clock)
-    return m_origin + static_cast<int>(std::floor((m_music.time() - m_music_origin_ms) * per_second / 1000.0));
+    return time_at_music(m_music.time());
   const double seconds = static_cast<double>(SDL_GetPerformanceCounter() - m_started) /
                          static_cast<double>(SDL_GetPerformanceFrequency());
   return m_origin + static_cast<int>(seconds * per_second);
@@ -192,6 +281,7 @@ void PreviewPlayerC::handle_key(const WindowMessage& message)
     break;
   case SDLK_TAB:
     m_overlay_visible = !m_overlay_visible;
+    m_overlay_for_error = false;
     break;
   default:
     break;
@@ -202,10 +292,10 @@ void PreviewPlayerC::update_title(int t)
 {
   const ShowTempo show_tempo = tempo();
   char title[256];
-  std::snprintf(title, sizeof(title), "kvtool play %s - %d ticks, beat %.2f, %.2fs, %.0f fps%s",
+  std::snprintf(title, sizeof(title), "kvtool play %s - %d ticks, beat %.2f, %.2fs, %.0f fps%s%s",
                 std::filesystem::path(m_show).filename().c_str(), t,
                 static_cast<double>(t) / show_tempo.ticks_per_beat(), t / show_tempo.ticks_per_second(), m_fps,
-                m_paused ? " [paused]" : "");
+                m_paused ? " [paused]" : "", m_last_error.empty() ? "" : " [does not build]");
   m_title = title;
   SDL_SetWindowTitle(static_cast<SDL_Window*>(m_renderer.get_device()->get_hwnd()), title);
 }
@@ -265,10 +355,22 @@ bool PreviewPlayerC::step()
   return true;
 }
 
+std::vector<PreviewOverlayC::Notice> PreviewPlayerC::get_notices() const
+{
+  std::vector<PreviewOverlayC::Notice> notices;
+  if (!m_last_error.empty())
+    notices.push_back({PreviewOverlayC::Notice::NOTICE_ERROR, m_last_error});
+  if (!m_music_problem.empty())
+    notices.push_back({PreviewOverlayC::Notice::NOTICE_WARNING, "No sound: " + m_music_problem});
+  for (const std::string& note : scenes_without_camera(m_session.get_player().get_import_list()))
+    notices.push_back({PreviewOverlayC::Notice::NOTICE_WARNING, note});
+  return notices;
+}
+
 void PreviewPlayerC::draw_overlay_at(int t)
 {
   PreviewOverlayC::State state{m_session.get_player().get_composition(), t, m_paused, m_loop_in, m_loop_out, m_fps,
-                               m_last_error, scenes_without_camera(m_session.get_player().get_import_list())};
+                               get_notices()};
   m_overlay_seek = m_overlay.draw(static_cast<SDL_Window*>(m_renderer.get_device()->get_hwnd()),
                                   m_renderer.get_width(), m_renderer.get_height(), state);
 }
@@ -289,17 +391,56 @@ bool PreviewPlayerC::reload_if_changed()
 {
   // The times are taken before reading: a file written while it is read has a newer time
   // by the next check, and is read again.
-  StampMap now = stamps_of(m_dependencies);
+  StampMap now = stamps_of(watched_files());
   if (now == m_stamps)
     return false;
-  const int t = get_time();
+  // Where picture and music are: the music goes on from there when it stays the same.
+  const int music_ms = m_music_clock ? m_music.time() : 0;
+  const int t = m_music_clock ? time_at_music(music_ms) : get_time();
   const bool paused = m_paused;
+  const std::string music_before = music_candidate();
   std::vector<std::string> load_errors;
   std::vector<std::string> dependencies;
   std::string error;
   m_renderer.get_device()->activate();
   const bool loaded = load_show(m_session, m_show, load_errors, error, &dependencies);
   ++m_build_count;
+  const bool first_build = loaded && m_waiting_for_fix;
+  m_waiting_for_fix = m_waiting_for_fix && !loaded;
+  const bool music_changed = music_file_changed(music_before, now);
+  watch_after_build(loaded, dependencies, now);
+  if (!loaded) {
+    // A description that does not build leaves the show as it was.
+    build_failed(error);
+    if (!m_session.get_player().get_composition())
+      return false;
+  } else {
+    m_last_error.clear();
+    if (m_overlay_for_error)
+      m_overlay_visible = m_overlay_for_error = false;
+    ++m_reload_count;
+    std::fprintf(stderr, "kvtool: reloaded %s\n", m_show.c_str());
+  }
+  if (first_build)
+    start_fixed_show();
+  else
+    adopt_reloaded(t, paused, music_ms, music_changed);
+  return loaded;
+}
+
+bool PreviewPlayerC::music_file_changed(const std::string& before, const StampMap& now)
+{
+  const std::string file = music_candidate();
+  if (file != before)
+    return true;
+  const auto stamp_before = m_stamps.find(file);
+  const auto stamp_now = now.find(file);
+  return !file.empty() &&
+         (stamp_before == m_stamps.end() || stamp_now == now.end() || stamp_before->second != stamp_now->second);
+}
+
+void PreviewPlayerC::watch_after_build(bool loaded, const std::vector<std::string>& dependencies, const StampMap& now)
+{
   if (loaded) {
     m_dependencies = dependencies;
   } else {
@@ -310,29 +451,49 @@ bool PreviewPlayerC::reload_if_changed()
         m_dependencies.push_back(file);
     }
   }
-  StampMap stamps = stamps_of(m_dependencies);
+  // Files read before are compared with the times taken before the build.
+  StampMap stamps = stamps_of(watched_files());
   for (auto& stamp : stamps) {
     auto before = now.find(stamp.first);
     if (before != now.end())
       stamp.second = before->second;
   }
   m_stamps = stamps;
-  if (!loaded) {
-    // A description that does not build leaves the show as it was.
-    m_last_error = error;
-    std::fprintf(stderr, "kvtool: %s\n", error.c_str());
-    if (!m_session.get_player().get_composition())
-      return false;
-  } else {
-    m_last_error.clear();
-    ++m_reload_count;
-    std::fprintf(stderr, "kvtool: reloaded %s\n", m_show.c_str());
-  }
+}
+
+void PreviewPlayerC::build_failed(const std::string& error)
+{
+  m_last_error = error;
+  std::fprintf(stderr, "kvtool: %s\n", error.c_str());
+  // The reason shows at once; the overlay closes again when the show builds.
+  if (!m_overlay_visible)
+    m_overlay_visible = m_overlay_for_error = true;
+}
+
+void PreviewPlayerC::start_fixed_show()
+{
+  // The first build that succeeds: the window takes the show's size, and the show plays
+  // from the start with its music.
+  CompositionC* composition = m_session.get_player().get_composition();
+  m_renderer.resize(composition->get_layout_width(), composition->get_layout_height());
   m_renderer.adopt_document();
-  // The same position, with the music (the tempo may have changed).
-  if (paused)
+  open_music();
+  restart();
+}
+
+void PreviewPlayerC::adopt_reloaded(int t, bool paused, int music_ms, bool music_changed)
+{
+  m_renderer.adopt_document();
+  if (music_changed)
+    open_music();
+  if (paused) {
     pause_at(t);
-  else
+  } else if (m_music_clock && !music_changed) {
+    // The same music goes on untouched (a seek would repeat what the device holds); the
+    // picture's time is counted from here at the new tempo.
+    m_origin = std::max(0, t);
+    m_music_origin_ms = music_ms;
+  } else {
     play_at(t);
-  return loaded;
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "composition/CompositionC.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -10,7 +11,8 @@
 
 namespace {
 
-const char* const FORMS = "ticks, \"12b\", \"2bar\", \"4.5s\", \"3:2\" (bar:beat) or a label (\"drop+2b\")";
+const char* const FORMS =
+    "ticks, \"12b\", \"2bar\", \"4.5s\", \"1m30s\", \"3:2\" (bar:beat) or a label (\"drop+2b\")";
 
 // A whole text read as a finite number.
 bool read_number(const std::string& text, double& amount)
@@ -24,9 +26,33 @@ bool read_number(const std::string& text, double& amount)
   return end == begin + text.size() && errno == 0 && std::isfinite(amount);
 }
 
-// "12b", "2bar", "2bars", "4.5s", "100t", "100": an amount of ticks.
+// "2m", "1.5m", "1m30s", "-1m30s": minutes, and seconds after them.
+bool read_minutes(const std::string& text, const ShowTempo& tempo, double& ticks)
+{
+  const size_t m = text.find('m');
+  if (m == std::string::npos || m == 0)
+    return false;
+  double minutes = 0.0;
+  if (!read_number(text.substr(0, m), minutes))
+    return false;
+  double seconds = 0.0;
+  const std::string rest = text.substr(m + 1);
+  if (!rest.empty()) {
+    // The seconds carry no sign of their own: the minutes' sign holds for both.
+    if (rest.size() < 2 || rest.back() != 's' || !std::isdigit(static_cast<unsigned char>(rest[0])) ||
+        !read_number(rest.substr(0, rest.size() - 1), seconds))
+      return false;
+  }
+  const bool negative = text[0] == '-';
+  ticks = (minutes * 60.0 + (negative ? -seconds : seconds)) * tempo.ticks_per_second();
+  return true;
+}
+
+// "12b", "2bar", "2bars", "4.5s", "1m30s", "100t", "100": an amount of ticks.
 bool read_amount(const std::string& text, const ShowTempo& tempo, double& ticks)
 {
+  if (read_minutes(text, tempo, ticks))
+    return true;
   struct Unit {
     const char* suffix;
     int kind;
@@ -137,6 +163,17 @@ bool parse_show_time(const nlohmann::json& value, const ShowTempo& tempo, int& t
   }
   ticks = static_cast<int>(result);
   return true;
+}
+
+bool parse_command_line_time(const std::string& text, const ShowTempo& tempo, int& ticks, std::string& error)
+{
+  double amount = 0.0;
+  if (read_number(text, amount)) {
+    error = "\"" + text + "\" has no unit: write \"" + text + "s\" for seconds, \"" + text + "b\" for beats or \"" + text +
+            "t\" for ticks";
+    return false;
+  }
+  return parse_show_time(nlohmann::json(text), tempo, ticks, error);
 }
 
 nlohmann::json format_show_time(int ticks, const ShowTempo& tempo)

@@ -1,7 +1,8 @@
 #pragma once
 // Times in show descriptions and on kvtool's command line:
 //   123        ticks (a number; fractions are rounded to the nearest tick)
-//   "12b"      beats, "2bar" bars of four beats, "4.5s" seconds, "100t" ticks
+//   "12b"      beats, "2bar" bars of four beats, "4.5s" seconds, "2m" and "1m30s" minutes
+//              (and seconds), "100t" ticks
 //   "3:2"      bar 3, beat 2, counted from 1 as a sequencer shows them ("1:1" is 0;
 //              "3:2.5" is half a beat later)
 //   "drop"     the time of the label "drop"; "drop+2b", "drop-1bar", "drop+0.5s" around it
@@ -34,6 +35,10 @@ ShowTempo composition_tempo(CompositionC* composition);
 
 // False with a reason when the value is not a time.
 bool parse_show_time(const nlohmann::json& value, const ShowTempo& tempo, int& ticks, std::string& error);
+// A time on kvtool's command line: the forms above, but a bare number is refused with a
+// hint to give it a unit ("10" would be ten ticks, less than a frame, where ten seconds
+// were most likely meant).
+bool parse_command_line_time(const std::string& text, const ShowTempo& tempo, int& ticks, std::string& error);
 // Whole beats as "Nb", other times as integer ticks.
 nlohmann::json format_show_time(int ticks, const ShowTempo& tempo);
 // "bar:beat" of a time, with the beat's fraction to two places ("3:2", "3:2.50").

@@ -10,6 +10,7 @@
 #include "DocumentWriterC.h"
 #include "imports/ImportableBaseC.h"
 #include "imports/ImportListC.h"
+#include "MusicCheck.h"
 #include "registry/ClassDescC.h"
 #include "SceneFileContextC.h"
 #include "SceneImportNotes.h"
@@ -57,7 +58,7 @@ std::string load_result_text(int result)
 {
   switch (result) {
   case READ_END_OF_DATA: return "the document holds no chunks (result 2)";
-  case READ_NOT_OPEN: return "no data, or no graphics device could be provided (result 3)";
+  case READ_NOT_OPEN: return "no graphics device could be provided (result 3)";
   case READ_SHORT: return "the document is damaged or names a class that is not registered (result 5)";
   case READ_WRONG_SIGNATURE: return "the file is not a document (wrong signature, result 6)";
   default: return "the document could not be loaded (result " + std::to_string(result) + ")";
@@ -70,6 +71,22 @@ void print_build_messages(const DescriptionBuilderC& builder)
     std::fprintf(stderr, "kvtool: note: %s\n", text.c_str());
   for (const std::string& text : builder.get_warnings())
     std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
+}
+
+// A music file beside the description that the player cannot play. (A file that is not
+// there at all the builder has reported already.)
+void warn_about_music(const std::string& description, const std::string& music)
+{
+  if (music.empty())
+    return;
+  const std::string file = (std::filesystem::path(description).parent_path() / music).string();
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(file, ignored))
+    return;
+  const std::string problem = music_problem(file);
+  if (!problem.empty())
+    std::fprintf(stderr, "kvtool: warning: %s: /music: %s, so the show plays without sound (%s)\n",
+                 description.c_str(), problem.c_str(), music_convert_hint(file).c_str());
 }
 
 int command_build(int argc, char** argv)
@@ -94,6 +111,7 @@ int command_build(int argc, char** argv)
   if (!builder.build_file(options.positional()[0], document))
     return fail(builder.get_error());
   print_build_messages(builder);
+  warn_about_music(options.positional()[0], document.m_music);
   // The document must read back through the player's loader before it is written.
   std::vector<uint8_t> bytes;
   int result = DocumentWriterC::write_memory(document, bytes);
@@ -365,6 +383,10 @@ bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::
       dependencies->assign(1, path);
     if (!read_whole_file(path, data)) {
       error = path + ": cannot read the file";
+      return false;
+    }
+    if (data.empty()) {
+      error = path + ": the file is empty";
       return false;
     }
   }

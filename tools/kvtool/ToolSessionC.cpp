@@ -1,5 +1,6 @@
 #include "ToolSessionC.h"
 
+#include "MessageBox.h"
 #include "player/BuiltinClasses.h"
 #include "stream/ChunkReaderC.h"
 
@@ -26,7 +27,15 @@ int ToolSessionC::load(const std::vector<uint8_t>& data, std::vector<std::string
                                   DOCUMENT_SIGNATURE_LENGTH);
   if (result != READ_OK)
     return reader.get_error() ? reader.get_error() : result;
+  // The loader's message boxes ("No default device driver.") are its reasons: they come
+  // first, before the texts of the reader's error list.
+  std::vector<std::string> boxes;
+  const MessageBoxCatch previous = set_message_box_catcher(
+      {[](void* user, const char*, const char* text) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+       &boxes});
   result = m_player.load_document(&reader);
+  set_message_box_catcher(previous);
+  errors = boxes;
   for (int i = 0; i < reader.get_error_count(); ++i)
     errors.push_back(reader.get_error_text(i));
   return result == READ_NO_CHUNK ? READ_OK : result;

@@ -6,8 +6,8 @@
 //
 // Ownership: owns the player, which owns the registry, the loaded document and its device
 // set; plug-in modules stay loaded until the session ends.
-// Failure: load answers the loader's result code (READ_*) and collects the reader's error
-// texts; nothing is shown in a message box by kvtool itself.
+// Failure: load answers the loader's result code (READ_*) and collects the texts of the
+// loader's message boxes and the reader's error texts; no box is shown.
 #include "player/DemoPlayerC.h"
 
 #include <cstdint>
@@ -25,7 +25,8 @@ public:
 
   // Reads a document from memory into the player, releasing the one loaded before.
   // 0 on success, else the loader's or reader's result code; `errors` receives the texts
-  // the loader collected (also on success: unresolved references, missing effects).
+  // of the message boxes the loader would show ("No default device driver."), then those
+  // it collected (also on success: unresolved references, missing effects).
   int load(const std::vector<uint8_t>& data, std::vector<std::string>& errors);
 
 private:

@@ -8,6 +8,7 @@
 #include "IntParameterC.h"
 #include "LayerTrackC.h"
 #include "OpenGLViewportC.h"
+#include "RotoSphereEffectC.h"
 #include "ParamGizmoC.h"
 #include "SceneEffectC.h"
 #include "SceneImportC.h"
@@ -130,6 +131,14 @@ XImageEffectC* add_quad(LayerTrackC* layer, float x, float y, const RgbaC& colou
   }
   layer->add_effect(quad);
   return quad;
+}
+
+RotoSphereEffectC* add_default_sphere(LayerTrackC* layer)
+{
+  RotoSphereEffectC* sphere = new RotoSphereEffectC();
+  always_active(sphere);
+  layer->add_effect(sphere);
+  return sphere;
 }
 
 SceneEffectC* add_scene_effect(LayerTrackC* layer, ImportHandleC* scene, float x, float y, float sx, float sy,

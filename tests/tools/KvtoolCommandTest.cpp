@@ -85,9 +85,9 @@ TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
     const char* reason;
   };
   const Case cases[] = {
-      {"build bad.json -o out.dmo", 1, "kvtool: bad.json: /composition/layers/0/effects/0/class: unknown class \"Nope\"\n"},
+      {"build bad.json -o out.dmo", 1, "kvtool: bad.json:1:52: /composition/layers/0/effects/0/class: unknown class \"Nope\"\n"},
       {"build missing.json -o out.dmo", 1, "kvtool: missing.json: cannot read the file\n"},
-      {"build nodevice.json -o out.dmo", 1, "kvtool: nodevice.json: /devices: a show needs a graphics device driver"},
+      {"build nodevice.json -o out.dmo", 1, "kvtool: nodevice.json:1:13: /devices: a show needs a graphics device driver"},
       {"info junk.dmo", 1, "kvtool: junk.dmo: the file is not a document (wrong signature, result 6)\n"},
       {"info --chunks junk.dmo", 1, "kvtool: junk.dmo: not a document (wrong signature)\n"},
       {"import nothing.png", 1, "kvtool: nothing.png: file not found\n"},

@@ -1,6 +1,6 @@
-// DescriptionBuilderC: the description's root, devices, settings, layers, spans, effects and
-// gizmos. Parameters and keys are in DescriptionBuilderParameters.cpp, the import list in
-// DescriptionBuilderImports.cpp.
+// DescriptionBuilderC: the description's root, devices, layers, spans, effects and gizmos.
+// A composition's settings are in DescriptionBuilderSettings.cpp, parameters and keys in
+// DescriptionBuilderParameters.cpp, the import list in DescriptionBuilderImports.cpp.
 #include "DescriptionBuilderC.h"
 
 #include "ActiveSpanC.h"
@@ -28,7 +28,9 @@
 #include "ImportListC.h"
 #include "ImportableBaseC.h"
 #include "IntParameterC.h"
+#include "JsonPositionsC.h"
 #include "LayerTrackC.h"
+#include "NameSuggestion.h"
 #include "ParameterC.h"
 #include "ShowDocumentC.h"
 #include "StoredPayload.h"
@@ -39,6 +41,8 @@
 #include "WellKnownIds.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <climits>
 #include <cmath>
@@ -109,10 +113,15 @@ public:
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex)
   {
     message = ex.what();
-    // The library prefixes "[json.exception.parse_error.101] parse error at line..".
+    // The library prefixes "[json.exception.parse_error.101] parse error at line 2, column 5: ".
     size_t bracket = message.find("] ");
     if (bracket != std::string::npos)
       message = message.substr(bracket + 2);
+    int line = 0;
+    int column = 0;
+    int rest = 0;
+    if (std::sscanf(message.c_str(), "parse error at line %d, column %d: %n", &line, &column, &rest) == 2 && rest > 0)
+      message = std::to_string(line) + ":" + std::to_string(column) + ": " + message.substr(static_cast<size_t>(rest));
     return false;
   }
   bool null() { return value() && Base::null(); }
@@ -151,12 +160,15 @@ public:
     Level& level = m_stack.back();
     level.key = name;
     if (!level.keys.insert(name).second) {
-      message = path() + ": \"" + name + "\" is given twice";
+      error_path = path();
+      message = "\"" + name + "\" is given twice";
       return false;
     }
     return Base::key(name);
   }
+  // The message, and for a fault found by path (a key given twice) that path.
   std::string message;
+  std::string error_path;
 
 private:
   struct Level {
@@ -195,17 +207,27 @@ bool parse_description(const std::string& text, json& out, std::string& error)
   bool ok = json::sax_parse(text, &parser, json::input_format_t::json, true, true);
   if (!ok || !parser.message.empty()) {
     error = parser.message.empty() ? "not valid JSON" : parser.message;
+    if (!parser.error_path.empty()) {
+      const std::string where = JsonPositionsC(text).describe(parser.error_path);
+      error = (where.empty() ? "" : where + ": ") + parser.error_path + ": " + error;
+    }
     return false;
   }
   return true;
 }
 
-DescriptionBuilderC::DescriptionBuilderC(ClassRegistryC& registry) : m_registry(registry), m_document(nullptr) {}
+DescriptionBuilderC::DescriptionBuilderC(ClassRegistryC& registry)
+    : m_registry(registry), m_document(nullptr), m_text(nullptr)
+{
+}
 
 bool DescriptionBuilderC::fail(const std::string& path, const std::string& message)
 {
-  if (m_error.empty())
-    m_error = m_file_name + ": " + (path.empty() ? "/" : path) + ": " + message;
+  if (!m_error.empty())
+    return false;
+  // The position is looked up only now: a build that succeeds never scans for positions.
+  const std::string where = m_text ? JsonPositionsC(*m_text).describe(path) : std::string();
+  m_error = m_file_name + ":" + (where.empty() ? " " : where + ": ") + (path.empty() ? "/" : path) + ": " + message;
   return false;
 }
 
@@ -239,9 +261,12 @@ bool DescriptionBuilderC::build_text(const std::string& text, const std::string&
   json root;
   std::string parse_error;
   if (!parse_description(text, root, parse_error)) {
-    m_error = file_name + ": " + parse_error;
+    // Positions open the text as "LINE:COLUMN: ".
+    const bool located = !parse_error.empty() && std::isdigit(static_cast<unsigned char>(parse_error[0]));
+    m_error = file_name + (located ? ":" : ": ") + parse_error;
     return false;
   }
+  m_text = &text;
 
   // Imported files are named relative to the description: read them from its folder.
   char previous[4096];
@@ -258,6 +283,7 @@ bool DescriptionBuilderC::build_text(const std::string& text, const std::string&
   if (!ok)
     document.clear();
   m_document = nullptr;
+  m_text = nullptr;
   return ok;
 }
 
@@ -364,124 +390,6 @@ bool DescriptionBuilderC::read_float(const json& value, const std::string& path,
   if (!value.is_number())
     return fail(path, "expected a number");
   out = static_cast<float>(value.get<double>());
-  return true;
-}
-
-bool DescriptionBuilderC::build_settings(const json& description, const std::string& path,
-                                         CompositionC* composition, ShowTempo& tempo)
-{
-  if (!description.is_object())
-    return fail(path, "a composition is a JSON object");
-  static const std::initializer_list<const char*> allowed = {
-      "name", "size", "end", "tempo", "divisions", "time_setting_a", "time_setting_b", "layout_setting",
-      "color", "labels", "layers"};
-  std::string unknown = unknown_key(description, allowed);
-  if (!unknown.empty())
-    return fail(member(path, unknown), "unknown entry (known: " + allowed_list(allowed) + ")");
-
-  if (description.contains("name")) {
-    if (!description["name"].is_string())
-      return fail(member(path, "name"), "the name must be a text");
-    composition->set_name(description["name"].get<std::string>());
-  }
-  int bpm = composition->get_beats_per_minute();
-  int divisions = composition->get_beat_divisions();
-  int a = composition->get_time_setting_a();
-  int b = composition->get_time_setting_b();
-  if (description.contains("tempo") && !read_int(description["tempo"], member(path, "tempo"), 1, 100000, bpm))
-    return false;
-  if (description.contains("divisions") &&
-      !read_int(description["divisions"], member(path, "divisions"), 1, 100000, divisions))
-    return false;
-  if (description.contains("time_setting_a") &&
-      !read_int(description["time_setting_a"], member(path, "time_setting_a"), 1, INT_MAX, a))
-    return false;
-  if (description.contains("time_setting_b") &&
-      !read_int(description["time_setting_b"], member(path, "time_setting_b"), INT_MIN, INT_MAX, b))
-    return false;
-  composition->set_timing(bpm, divisions, a, b);
-  tempo = ShowTempo{bpm, divisions};
-
-  if (description.contains("size")) {
-    const json& size = description["size"];
-    int width = 0;
-    int height = 0;
-    if (!size.is_array() || size.size() != 2)
-      return fail(member(path, "size"), "the size is [width, height]");
-    if (!read_int(size[0], element(member(path, "size"), 0), 1, 65536, width) ||
-        !read_int(size[1], element(member(path, "size"), 1), 1, 65536, height))
-      return false;
-    composition->set_layout(width, height);
-  }
-  if (description.contains("layout_setting")) {
-    int setting = 0;
-    if (!read_int(description["layout_setting"], member(path, "layout_setting"), INT_MIN, INT_MAX, setting))
-      return false;
-    composition->set_layout_setting(setting);
-  }
-  if (description.contains("color")) {
-    const json& color = description["color"];
-    if (!color.is_array() || color.size() < 3 || color.size() > 4)
-      return fail(member(path, "color"), "the colour is [r, g, b] or [r, g, b, a] with components 0 to 1");
-    float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (size_t i = 0; i < color.size(); ++i) {
-      if (!read_float(color[i], element(member(path, "color"), i), c[i]))
-        return false;
-    }
-    composition->set_layout_color(RgbaC(c[0], c[1], c[2], c[3]));
-  }
-  if (description.contains("labels")) {
-    const json& labels = description["labels"];
-    const std::string labels_path = member(path, "labels");
-    if (!labels.is_array())
-      return fail(labels_path, "labels are a list of {\"time\": ..., \"name\": ...}");
-    for (size_t i = 0; i < labels.size(); ++i) {
-      const json& label = labels[i];
-      if (!label.is_object() || !unknown_key(label, {"time", "name"}).empty() || !label.contains("time") ||
-          !label.contains("name") || !label["name"].is_string())
-        return fail(element(labels_path, i), "a label is {\"time\": ..., \"name\": \"...\"}");
-    }
-    // A label's time may name another label: resolve in rounds until every one is known.
-    std::vector<int> times(labels.size(), 0);
-    std::vector<bool> known(labels.size(), false);
-    for (size_t done = 0; done < labels.size();) {
-      size_t before = done;
-      for (size_t i = 0; i < labels.size(); ++i) {
-        std::string ignored;
-        if (!known[i] && parse_show_time(labels[i]["time"], tempo, times[i], ignored)) {
-          known[i] = true;
-          tempo.labels.emplace(labels[i]["name"].get<std::string>(), times[i]);
-          ++done;
-        }
-      }
-      if (done == before) {
-        // No progress: report the first label that cannot be placed.
-        for (size_t i = 0; i < labels.size(); ++i) {
-          if (!known[i] && !read_time(labels[i]["time"], member(element(labels_path, i), "time"), tempo, times[i]))
-            return false;
-        }
-      }
-    }
-    std::vector<std::pair<int, std::string>> list;
-    std::set<int> seen;
-    for (size_t i = 0; i < labels.size(); ++i) {
-      if (!seen.insert(times[i]).second)
-        return fail(element(labels_path, i), "two labels at the same time");
-      list.emplace_back(times[i], labels[i]["name"].get<std::string>());
-    }
-    // Stored sorted by time, as the composition keeps them after loading.
-    std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (const auto& label : list)
-      composition->add_label(label.first, label.second);
-  }
-  if (description.contains("end")) {
-    int end = 0;
-    if (!read_time(description["end"], member(path, "end"), tempo, end))
-      return false;
-    if (end <= 0)
-      return fail(member(path, "end"), "the end time must be after 0 (it is " + std::to_string(end) + " ticks)");
-    composition->set_end_time(end);
-  }
   return true;
 }
 
@@ -710,14 +618,14 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
     const std::string& label = it.key();
     GizmoBaseC* gizmo = find_gizmo(label);
     if (!gizmo) {
-      std::string names;
+      std::vector<std::string> names;
       for (int g = 0; g < effect->get_gizmo_count(); ++g) {
         GizmoBaseC* candidate = effect->get_gizmo(g);
-        if (candidate)
-          names += (names.empty() ? "\"" : ", \"") + std::string(candidate->get_name()) + "\"";
+        if (candidate && candidate->get_name())
+          names.push_back(candidate->get_name());
       }
       return fail(gizmo_path, std::string("effect \"") + effect->get_class_name() + "\" has no gizmo \"" + label +
-                                  "\" (it has " + (names.empty() ? "none" : names) + ")");
+                                  "\"" + did_you_mean(label, names) + " (it has " + quoted_list(names) + ")");
     }
     const json& parameters = it.value();
     if (!parameters.is_object())
@@ -750,14 +658,14 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
       }
       ParameterC* parameter = find_labelled_parameter(gizmo, p.key());
       if (!parameter) {
-        std::string names;
+        std::vector<std::string> names;
         for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
           ParameterC* candidate = gizmo->get_parameter(k);
-          if (candidate)
-            names += (names.empty() ? "\"" : ", \"") + std::string(candidate->get_name()) + "\"";
+          if (candidate && candidate->get_name())
+            names.push_back(candidate->get_name());
         }
-        return fail(parameter_path, "gizmo \"" + label + "\" has no parameter \"" + p.key() + "\" (it has " +
-                                        (names.empty() ? "none" : names) + ")");
+        return fail(parameter_path, "gizmo \"" + label + "\" has no parameter \"" + p.key() + "\"" +
+                                        did_you_mean(p.key(), names) + " (it has " + quoted_list(names) + ")");
       }
       if (!build_parameter(p.value(), parameter_path, parameter, tempo))
         return false;

@@ -1,19 +1,26 @@
 #include "DocumentInfoC.h"
 
 #include "ActiveSpanC.h"
+#include "AnimControllerC.h"
+#include "AnimFileKeyC.h"
 #include "ClassLookup.h"
 #include "CompositionC.h"
+#include "DescriptionNames.h"
 #include "DeviceSetC.h"
 #include "EffectBaseC.h"
+#include "FileParameterC.h"
+#include "GizmoBaseC.h"
 #include "GraphicsDriverC.h"
 #include "ImportHandleC.h"
 #include "ImportListC.h"
 #include "ImportableBaseC.h"
 #include "LayerTrackC.h"
+#include "ParameterC.h"
 #include "ShowTime.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -52,6 +59,55 @@ std::string span_text(ActiveSpanC* span, const ShowTempo& tempo)
       text += " to " + time_text(span->get_key_time(i + 1), tempo);
     else
       text += " (no off key)";
+  }
+  return text;
+}
+
+// The import entries an effect's file parameters refer to, statically or through keys, in
+// the order first met.
+std::vector<ImportHandleC*> referenced_imports(EffectBaseC* effect)
+{
+  std::vector<ImportHandleC*> handles;
+  auto add = [&](ImportHandleC* handle) {
+    if (handle && std::find(handles.begin(), handles.end(), handle) == handles.end())
+      handles.push_back(handle);
+  };
+  for (int g = 0; g < effect->get_gizmo_count(); ++g) {
+    GizmoBaseC* gizmo = effect->get_gizmo(g);
+    for (int k = 0; gizmo && k < gizmo->get_parameter_count(); ++k) {
+      ParameterC* parameter = gizmo->get_parameter(k);
+      if (!parameter || parameter->get_type() != PARAM_TYPE_FILE)
+        continue;
+      FileParameterC* file = static_cast<FileParameterC*>(parameter);
+      // The static handle is answered while the parameter is not animated.
+      const uint32_t flags = file->get_flags();
+      file->del_flags(PARAM_ANIMATED);
+      add(file->get_file(0));
+      file->set_flags(flags);
+      AnimControllerC* controller = file->get_controller();
+      for (int i = 0; controller && i < controller->get_key_count(); ++i) {
+        AnimKeyC* key = controller->get_key(i);
+        if (key && key->get_key_class() == KEY_CLASS_FILE)
+          add(static_cast<AnimFileKeyC*>(key)->get_file());
+      }
+    }
+  }
+  return handles;
+}
+
+// "uses "a.png", "b.png"" for the entries the effect refers to, by the names descriptions
+// give them; "" when it refers to none.
+std::string uses_text(EffectBaseC* effect, ImportListC* imports, const std::vector<std::string>& names)
+{
+  std::string text;
+  for (ImportHandleC* handle : referenced_imports(effect)) {
+    int index = -1;
+    for (int i = 0; imports && i < imports->get_handle_count(); ++i) {
+      if (imports->get_handle(i) == handle)
+        index = i;
+    }
+    text += text.empty() ? "uses " : ", ";
+    text += index >= 0 ? "\"" + names[static_cast<size_t>(index)] + "\"" : std::string("an entry outside the list");
   }
   return text;
 }
@@ -149,6 +205,7 @@ std::string DocumentInfoC::describe(const std::string& music, DeviceSetC* device
 {
   std::string out;
   ShowTempo tempo{120, 4};
+  const std::vector<std::string> names = import_reference_names(imports);
   if (composition) {
     tempo = ShowTempo{composition->get_beats_per_minute(), composition->get_beat_divisions()};
     const RgbaC& color = composition->get_layout_color();
@@ -177,6 +234,9 @@ std::string DocumentInfoC::describe(const std::string& music, DeviceSetC* device
         out += format("    (%d) %s \"%s\" [%s] flags 0x%X: ", e, effect->get_class_name(), effect->get_name(),
                       format_class_ident(effect->get_class_id()).c_str(), effect->get_flags()) +
                span_text(effect->get_time_segment(), tempo) + "\n";
+        const std::string uses = uses_text(effect, imports, names);
+        if (!uses.empty())
+          out += "        " + uses + "\n";
       }
     }
   }
@@ -200,8 +260,12 @@ std::string DocumentInfoC::describe(const std::string& music, DeviceSetC* device
           continue;
         }
         const char* info = importable->get_info();
-        out += indent + format("#%d %s \"%s\": %s\n", i, importable->get_class_name(),
-                               importable->get_filename() ? importable->get_filename() : "", info ? info : "");
+        const std::string file_name = importable->get_filename() ? importable->get_filename() : "";
+        const std::string& name = names[static_cast<size_t>(i)];
+        // Effects refer to the entry by its name; shown when the stored file name differs.
+        const std::string named = name != file_name ? ", named \"" + name + "\"" : std::string();
+        out += indent + format("#%d %s \"%s\"%s: %s\n", i, importable->get_class_name(), file_name.c_str(),
+                               named.c_str(), info ? info : "");
       }
     };
     list(-1, 0);

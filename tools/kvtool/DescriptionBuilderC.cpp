@@ -198,6 +198,33 @@ private:
   std::vector<Level> m_stack;
 };
 
+// A gizmo as descriptions name it: "#2" by index; else an exact label first, or a label that
+// matches only one gizmo once blanks are trimmed.
+GizmoBaseC* find_gizmo(EffectBaseC* effect, const std::string& label)
+{
+  if (label.size() > 1 && label[0] == '#') {
+    char* end = nullptr;
+    long index = std::strtol(label.c_str() + 1, &end, 10);
+    if (end && *end == '\0' && index >= 0 && index < effect->get_gizmo_count())
+      return effect->get_gizmo(static_cast<int>(index));
+    return nullptr;
+  }
+  GizmoBaseC* trimmed = nullptr;
+  int trimmed_count = 0;
+  for (int g = 0; g < effect->get_gizmo_count(); ++g) {
+    GizmoBaseC* candidate = effect->get_gizmo(g);
+    if (!candidate || !candidate->get_name())
+      continue;
+    if (label == candidate->get_name())
+      return candidate;
+    if (trim_text(label) == trim_text(candidate->get_name())) {
+      trimmed = candidate;
+      ++trimmed_count;
+    }
+  }
+  return trimmed_count == 1 ? trimmed : nullptr;
+}
+
 } // namespace
 
 bool parse_description(const std::string& text, json& out, std::string& error)
@@ -584,39 +611,15 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
     return fail(path, "gizmos are an object of gizmo names");
   // Gizmos an effect lists only once a file parameter is set (a scene player's light and
   // custom-attribute gizmos) are looked for again after the others are built.
-  auto find_gizmo = [&](const std::string& label) -> GizmoBaseC* {
-    if (label.size() > 1 && label[0] == '#') {
-      char* end = nullptr;
-      long index = std::strtol(label.c_str() + 1, &end, 10);
-      if (end && *end == '\0' && index >= 0 && index < effect->get_gizmo_count())
-        return effect->get_gizmo(static_cast<int>(index));
-      return nullptr;
-    }
-    // An exact label first; else a label that matches only one gizmo once blanks are trimmed.
-    GizmoBaseC* trimmed = nullptr;
-    int trimmed_count = 0;
-    for (int g = 0; g < effect->get_gizmo_count(); ++g) {
-      GizmoBaseC* candidate = effect->get_gizmo(g);
-      if (!candidate || !candidate->get_name())
-        continue;
-      if (label == candidate->get_name())
-        return candidate;
-      if (trim_text(label) == trim_text(candidate->get_name())) {
-        trimmed = candidate;
-        ++trimmed_count;
-      }
-    }
-    return trimmed_count == 1 ? trimmed : nullptr;
-  };
   std::vector<json::const_iterator> order;
   std::vector<json::const_iterator> later;
   for (auto it = description.begin(); it != description.end(); ++it)
-    (find_gizmo(it.key()) ? order : later).push_back(it);
+    (find_gizmo(effect, it.key()) ? order : later).push_back(it);
   order.insert(order.end(), later.begin(), later.end());
   for (const json::const_iterator& it : order) {
     const std::string gizmo_path = member(path, it.key());
     const std::string& label = it.key();
-    GizmoBaseC* gizmo = find_gizmo(label);
+    GizmoBaseC* gizmo = find_gizmo(effect, label);
     if (!gizmo) {
       std::vector<std::string> names;
       for (int g = 0; g < effect->get_gizmo_count(); ++g) {
@@ -627,49 +630,56 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
       return fail(gizmo_path, std::string("effect \"") + effect->get_class_name() + "\" has no gizmo \"" + label +
                                   "\"" + did_you_mean(label, names) + " (it has " + quoted_list(names) + ")");
     }
-    const json& parameters = it.value();
-    if (!parameters.is_object())
+    if (!it.value().is_object())
       return fail(gizmo_path, "a gizmo is an object of parameter labels");
-    // File parameters first: setting one may change the choices of the others (a scene
-    // player's cameras).
-    std::vector<json::const_iterator> parameter_order;
-    for (int pass = 0; pass < 2; ++pass) {
-      for (auto p = parameters.begin(); p != parameters.end(); ++p) {
-        ParameterC* found = find_parameter(gizmo, p.key(), 1);
-        const bool is_file = found && found->get_type() == PARAM_TYPE_FILE;
-        if (is_file == (pass == 0))
-          parameter_order.push_back(p);
-      }
+    if (!build_gizmo(it.value(), gizmo_path, label, gizmo, tempo))
+      return false;
+  }
+  return true;
+}
+
+bool DescriptionBuilderC::build_gizmo(const json& parameters, const std::string& path, const std::string& label,
+                                      GizmoBaseC* gizmo, const ShowTempo& tempo)
+{
+  // File parameters first: setting one may change the choices of the others (a scene
+  // player's cameras).
+  std::vector<json::const_iterator> parameter_order;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto p = parameters.begin(); p != parameters.end(); ++p) {
+      ParameterC* found = find_parameter(gizmo, p.key(), 1);
+      const bool is_file = found && found->get_type() == PARAM_TYPE_FILE;
+      if (is_file == (pass == 0))
+        parameter_order.push_back(p);
     }
-    for (const json::const_iterator& p : parameter_order) {
-      const std::string parameter_path = member(gizmo_path, p.key());
-      if (p.key() == "$name") {
-        if (!p.value().is_string())
-          return fail(parameter_path, "the gizmo name must be a text");
-        gizmo->set_name(p.value().get<std::string>().c_str());
-        continue;
-      }
-      if (p.key() == "$flags") {
-        int flags = 0;
-        if (!read_int(p.value(), parameter_path, INT_MIN, UINT32_MAX, flags))
-          return false;
-        gizmo->set_flags(static_cast<uint32_t>(flags));
-        continue;
-      }
-      ParameterC* parameter = find_labelled_parameter(gizmo, p.key());
-      if (!parameter) {
-        std::vector<std::string> names;
-        for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
-          ParameterC* candidate = gizmo->get_parameter(k);
-          if (candidate && candidate->get_name())
-            names.push_back(candidate->get_name());
-        }
-        return fail(parameter_path, "gizmo \"" + label + "\" has no parameter \"" + p.key() + "\"" +
-                                        did_you_mean(p.key(), names) + " (it has " + quoted_list(names) + ")");
-      }
-      if (!build_parameter(p.value(), parameter_path, parameter, tempo))
+  }
+  for (const json::const_iterator& p : parameter_order) {
+    const std::string parameter_path = member(path, p.key());
+    if (p.key() == "$name") {
+      if (!p.value().is_string())
+        return fail(parameter_path, "the gizmo name must be a text");
+      gizmo->set_name(p.value().get<std::string>().c_str());
+      continue;
+    }
+    if (p.key() == "$flags") {
+      int flags = 0;
+      if (!read_int(p.value(), parameter_path, INT_MIN, UINT32_MAX, flags))
         return false;
+      gizmo->set_flags(static_cast<uint32_t>(flags));
+      continue;
     }
+    ParameterC* parameter = find_labelled_parameter(gizmo, p.key());
+    if (!parameter) {
+      std::vector<std::string> names;
+      for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
+        ParameterC* candidate = gizmo->get_parameter(k);
+        if (candidate && candidate->get_name())
+          names.push_back(candidate->get_name());
+      }
+      return fail(parameter_path, "gizmo \"" + label + "\" has no parameter \"" + p.key() + "\"" +
+                                      did_you_mean(p.key(), names) + " (it has " + quoted_list(names) + ")");
+    }
+    if (!build_parameter(p.value(), parameter_path, parameter, tempo))
+      return false;
   }
   return true;
 }

@@ -27,6 +27,7 @@ class ActiveSpanC;
 class ClassRegistryC;
 class CompositionC;
 class EffectBaseC;
+class GizmoBaseC;
 class ImportHandleC;
 class ImportableBaseC;
 class IntParameterC;
@@ -77,6 +78,9 @@ private:
                   const ShowTempo& tempo);
   bool build_gizmos(const nlohmann::json& description, const std::string& path, EffectBaseC* effect,
                     const ShowTempo& tempo);
+  // One gizmo's parameters; `label` is the gizmo as the description names it.
+  bool build_gizmo(const nlohmann::json& parameters, const std::string& path, const std::string& label,
+                   GizmoBaseC* gizmo, const ShowTempo& tempo);
   bool build_parameter(const nlohmann::json& description, const std::string& path, ParameterC* parameter,
                        const ShowTempo& tempo);
   bool set_static_value(const nlohmann::json& value, const std::string& path, ParameterC* parameter);

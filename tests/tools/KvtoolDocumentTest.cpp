@@ -659,6 +659,11 @@ TEST(KvtoolDocument, DamagedAndDeepInputGivesClearResults)
   DescriptionBuilderC builder(session->get_registry());
   EXPECT_FALSE(builder.build_text(text, "deep.json", ".", document));
   EXPECT_NE(std::string::npos, builder.get_error().find("nested more than 64 deep")) << builder.get_error();
+  // Values nested far deeper than a description needs are refused where they go too deep.
+  const std::string deep = "{\"composition\": {\"layers\": " + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  EXPECT_FALSE(builder.build_text(deep, "deep.json", ".", document));
+  EXPECT_EQ(0u, builder.get_error().find("deep.json:1:538: /composition/layers/0/0/")) << builder.get_error().substr(0, 200);
+  EXPECT_NE(std::string::npos, builder.get_error().find(": values are nested more than 512 deep")) << builder.get_error().size();
 
   // A document cut short loads as an error, not a crash.
   TempDir dir;

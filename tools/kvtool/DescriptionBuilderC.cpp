@@ -102,6 +102,8 @@ ParameterC* find_labelled_parameter(GizmoBaseC* gizmo, const std::string& key)
   return find_parameter(gizmo, raw, occurrence);
 }
 
+const size_t MAX_DESCRIPTION_NESTING = 512;
+
 // Error-recording SAX parser: fills the document like the DOM parser, keeps the parser's
 // message instead of throwing, and refuses an object that names a key twice (the DOM parser
 // would keep the last one silently).
@@ -133,7 +135,7 @@ public:
   bool binary(json::binary_t& v) { return value() && Base::binary(v); }
   bool start_object(std::size_t n)
   {
-    if (!value())
+    if (!value() || too_deep())
       return false;
     m_stack.push_back(Level{true, {}, "", 0});
     return Base::start_object(n);
@@ -145,7 +147,7 @@ public:
   }
   bool start_array(std::size_t n)
   {
-    if (!value())
+    if (!value() || too_deep())
       return false;
     m_stack.push_back(Level{false, {}, "", 0});
     return Base::start_array(n);
@@ -182,6 +184,19 @@ private:
   {
     if (!m_stack.empty() && !m_stack.back().object)
       ++m_stack.back().index;
+    return true;
+  }
+  // Far deeper than any description: the parsed document is copied and walked
+  // recursively, which such depths would turn into a stack overflow.
+  bool too_deep()
+  {
+    if (m_stack.size() < MAX_DESCRIPTION_NESTING)
+      return false;
+    std::string text;
+    for (const Level& level : m_stack)
+      text = level.object ? member(text, level.key) : element(text, level.index - 1);
+    error_path = text;
+    message = "values are nested more than " + std::to_string(MAX_DESCRIPTION_NESTING) + " deep";
     return true;
   }
   std::string path() const

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -99,80 +100,135 @@ std::string decode_key(const std::string& raw)
   return decoded.is_string() ? decoded.get<std::string>() : raw;
 }
 
-struct Level {
-  bool object;
-  std::string pointer;
-  size_t index;
-  std::string key;
-  bool awaiting_key;
+// "/a/b~1c" -> {"a", "b~1c"}: segments stay escaped, as the scan writes them too.
+std::vector<std::string> split_pointer(const std::string& pointer)
+{
+  std::vector<std::string> segments;
+  size_t at = 0;
+  while (at < pointer.size() && pointer[at] == '/') {
+    const size_t next = pointer.find('/', at + 1);
+    segments.push_back(pointer.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1));
+    at = next == std::string::npos ? pointer.size() : next;
+  }
+  return segments;
+}
+
+// The containers open at the scan position, and how many of them, from the outermost, lie
+// on the path sought. Only the innermost container's member or element changes while the
+// scan is inside it, so the count is kept up to date in constant time a step.
+class PathTracker {
+public:
+  explicit PathTracker(const std::string& pointer) : m_target(split_pointer(pointer)) {}
+
+  void open(bool object)
+  {
+    m_levels.push_back(Level{object, 0, "", object});
+    if (!object)
+      segment_changed();
+  }
+  void close()
+  {
+    if (!m_levels.empty())
+      m_levels.pop_back();
+    m_matched = std::min(m_matched, m_levels.size());
+  }
+  void comma()
+  {
+    if (m_levels.empty())
+      return;
+    Level& top = m_levels.back();
+    if (top.object) {
+      top.awaiting_key = true;
+    } else {
+      ++top.index;
+      segment_changed();
+    }
+  }
+  bool awaiting_key() const { return !m_levels.empty() && m_levels.back().object && m_levels.back().awaiting_key; }
+  void key(const std::string& name)
+  {
+    m_levels.back().key = name;
+    m_levels.back().awaiting_key = false;
+    segment_changed();
+  }
+  // How deep on the sought path a value starting here lies: the number of its segments
+  // when they all match the path (and do not go past it), else -1.
+  int depth_on_path() const
+  {
+    return m_matched == m_levels.size() && m_levels.size() <= m_target.size() ? static_cast<int>(m_levels.size()) : -1;
+  }
+
+private:
+  struct Level {
+    bool object;
+    size_t index;
+    std::string key;
+    bool awaiting_key;
+  };
+
+  void segment_changed()
+  {
+    const size_t at = m_levels.size() - 1;
+    m_matched = std::min(m_matched, at);
+    if (m_matched == at && at < m_target.size()) {
+      const Level& top = m_levels.back();
+      const std::string segment = top.object ? member("", top.key).substr(1) : std::to_string(top.index);
+      if (segment == m_target[at])
+        m_matched = at + 1;
+    }
+  }
+
+  std::vector<std::string> m_target;
+  std::vector<Level> m_levels;
+  size_t m_matched = 0;
 };
 
 } // namespace
 
-JsonPositionsC::JsonPositionsC(const std::string& text)
+bool JsonPositionsC::locate(const std::string& pointer, JsonPosition& position) const
 {
-  Cursor cursor(text);
-  std::vector<Level> stack;
-  auto record = [&]() {
-    std::string pointer;
-    if (!stack.empty()) {
-      const Level& top = stack.back();
-      pointer = top.object ? member(top.pointer, top.key) : element(top.pointer, top.index);
+  Cursor cursor(m_text);
+  PathTracker path(pointer);
+  int best = -1;
+  // The deepest value on the path wins; a later value at the same depth (a key given
+  // twice) replaces an earlier one.
+  auto value_here = [&]() {
+    const int depth = path.depth_on_path();
+    if (depth >= 0 && depth >= best) {
+      best = depth;
+      position = cursor.position();
     }
-    m_positions[pointer] = cursor.position();
-    return pointer;
   };
   for (cursor.skip_space(); !cursor.done(); cursor.skip_space()) {
     const char c = cursor.peek();
     if (c == '{' || c == '[') {
-      const std::string pointer = record();
-      stack.push_back(Level{c == '{', pointer, 0, "", c == '{'});
+      value_here();
+      path.open(c == '{');
       cursor.step();
     } else if (c == '}' || c == ']') {
-      if (!stack.empty())
-        stack.pop_back();
+      path.close();
       cursor.step();
     } else if (c == ',') {
-      if (!stack.empty()) {
-        if (stack.back().object)
-          stack.back().awaiting_key = true;
-        else
-          ++stack.back().index;
-      }
+      path.comma();
       cursor.step();
     } else if (c == ':') {
       cursor.step();
     } else if (c == '"') {
-      if (!stack.empty() && stack.back().object && stack.back().awaiting_key) {
-        stack.back().key = decode_key(cursor.read_string());
-        stack.back().awaiting_key = false;
+      if (path.awaiting_key()) {
+        path.key(decode_key(cursor.read_string()));
       } else {
-        record();
+        value_here();
         cursor.read_string();
       }
     } else {
       const size_t before = cursor.offset();
-      record();
+      value_here();
       cursor.skip_word();
       if (cursor.offset() == before)
         cursor.step(); // a stray character: never stall
     }
   }
-}
-
-bool JsonPositionsC::locate(const std::string& pointer, JsonPosition& position) const
-{
-  std::string wanted = pointer == "/" ? std::string() : pointer;
-  for (;;) {
-    auto found = m_positions.find(wanted);
-    if (found != m_positions.end()) {
-      position = found->second;
-      return true;
-    }
-    if (wanted.empty())
-      return false;
-    wanted.erase(wanted.rfind('/') == std::string::npos ? 0 : wanted.rfind('/'));
-  }
+  return best >= 0;
 }
 
 std::string JsonPositionsC::describe(const std::string& pointer) const

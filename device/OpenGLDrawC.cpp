@@ -69,6 +69,12 @@ void OpenGLDrawC::fill_layout(const RgbaC& colour)
   if (!viewport)
     return;
   const Box2C& layout = viewport->get_layout_box();
+  // The effect drawn before may have left face culling on (either side) or lighting on:
+  // the fill is flat and two-sided whatever they are, and leaves them as they were for
+  // the effects that follow.
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
   glDepthMask(GL_FALSE);
   glColor3f(colour.r, colour.g, colour.b);
   glBegin(GL_QUADS);
@@ -78,6 +84,7 @@ void OpenGLDrawC::fill_layout(const RgbaC& colour)
   glVertex2f(layout.min.x, layout.max.y);
   glEnd();
   glDepthMask(GL_TRUE);
+  glPopAttrib();
 }
 
 void OpenGLDrawC::select_font(const void* font)

@@ -1,10 +1,12 @@
 // kvtool's description parser: the input is a show description (JSON with comments); it is
 // built into a document with every built-in class, and a document that builds is written
-// out as kvtool would store it. Imported files are read from KOLVANE_FUZZ_DESCRIPTION_DIR
+// out as kvtool would store it. The position index that errors use also scans every input,
+// whether the parser accepts it or not. Imported files are read from KOLVANE_FUZZ_DESCRIPTION_DIR
 // (scripts/fuzz.sh points it at a folder of one-pixel copies of the show's pictures).
 #include "DescriptionBuilderC.h"
 #include "DocumentWriterC.h"
 #include "FuzzSupport.h"
+#include "JsonPositionsC.h"
 #include "player/BuiltinClasses.h"
 #include "ShowDocumentC.h"
 
@@ -29,9 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* given = std::getenv("KOLVANE_FUZZ_DESCRIPTION_DIR");
     return std::string(given && *given ? given : ".");
   }();
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  JsonPositionsC(text).describe("/composition/layers/0");
   ShowDocumentC document;
   DescriptionBuilderC builder(*registry);
-  if (builder.build_text(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json", directory, document)) {
+  if (builder.build_text(text, "fuzz.json", directory, document)) {
     std::vector<uint8_t> stored;
     DocumentWriterC::write_memory(document, stored);
   }

@@ -49,6 +49,35 @@ TEST(OpenGLDraw, FillLayoutCoversTheLayoutOnly)
   device->release();
 }
 
+// An effect drawn before may leave face culling on for either side, and lighting on: the
+// fill shows all the same and leaves that state for the effects after it.
+TEST(OpenGLDraw, FillLayoutIgnoresAndKeepsCullingAndLighting)
+{
+  OpenGLDeviceC* device = make_device(640, 480);
+  ASSERT_NE(device, nullptr);
+  device->activate();
+  GuiPainterC* painter = painter_of(device);
+  for (GLenum culled : {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK}) {
+    SCOPED_TRACE(culled);
+    device->clear(15, RgbaC(1, 0, 0, 1), 1.0f, 0);
+    glEnable(GL_CULL_FACE);
+    glCullFace(culled);
+    glEnable(GL_LIGHTING);
+    painter->begin_draw();
+    painter->fill_layout(RgbaC(0, 0, 1, 1));
+    painter->end_draw();
+    EXPECT_PIXEL(320, 240, 0, 0, 255);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    GLint mode = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &mode);
+    EXPECT_EQ(static_cast<GLint>(culled), mode);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+  }
+  device->release();
+}
+
 TEST(OpenGLDraw, BoxLineAndPointPixels)
 {
   OpenGLDeviceC* device = make_device(640, 480);

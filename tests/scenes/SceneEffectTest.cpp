@@ -83,6 +83,33 @@ TEST(SceneEffect, NestedLayoutLandsOnItsRectangleClippedToTheParentLayout)
   }
 }
 
+// Effects leave their Render state behind: a RotoSphere's defaults leave face culling on
+// (front faces culled) and its untextured sphere spills over the whole window. The fill
+// that clears the nested layout is drawn all the same, and the culling stays for the
+// effects after it.
+TEST(SceneEffect, ClearLayoutFillsAfterARotoSphereLeavesCullingOn)
+{
+  SceneBench bench;
+  ASSERT_NE(bench.device(), nullptr) << bench.error();
+  ImportListC* imports = new ImportListC();
+  ImportHandleC* scene = add_scene(imports, make_composition(100, 50, RED), "inner");
+  CompositionC* parent = make_composition(300, 200, BLUE, false);
+  LayerTrackC* layer = add_layer(parent);
+  add_default_sphere(layer);                                   // drawn first
+  add_scene_effect(layer, scene, 150.0f, 100.0f, 2.0f, 2.0f); // (50, 50)-(250, 150)
+  bench.frame(parent, 0);
+  EXPECT_COLOUR(bench, 55, 55, 255, 0, 0);
+  EXPECT_COLOUR(bench, 150, 100, 255, 0, 0);
+  EXPECT_COLOUR(bench, 245, 145, 255, 0, 0);
+  // The sphere was drawn: outside the rectangle the parent's blue is covered somewhere.
+  bool sphere_seen = false;
+  for (int x = 5; x < 300 && !sphere_seen; x += 10)
+    sphere_seen = !near_colour(bench.pixel_at(x, 175), 0, 0, 255);
+  EXPECT_TRUE(sphere_seen);
+  parent->release();
+  imports->release();
+}
+
 TEST(SceneEffect, WithoutASceneA50By50RectangleAroundThePositionAndNothingDrawn)
 {
   SceneBench bench;

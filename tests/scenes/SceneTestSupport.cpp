@@ -12,6 +12,7 @@
 #include "params/IntParameterC.h"
 #include "params/ParamGizmoC.h"
 #include "params/Vector2ParameterC.h"
+#include "RotoSphereEffectC.h"
 #include "SceneEffectC.h"
 #include "SceneImportC.h"
 #include "XImageEffectC.h"
@@ -130,6 +131,14 @@ XImageEffectC* add_quad(LayerTrackC* layer, float x, float y, const RgbaC& colou
   }
   layer->add_effect(quad);
   return quad;
+}
+
+RotoSphereEffectC* add_default_sphere(LayerTrackC* layer)
+{
+  RotoSphereEffectC* sphere = new RotoSphereEffectC();
+  always_active(sphere);
+  layer->add_effect(sphere);
+  return sphere;
 }
 
 SceneEffectC* add_scene_effect(LayerTrackC* layer, ImportHandleC* scene, float x, float y, float sx, float sy,

@@ -15,6 +15,7 @@
 class EffectBaseC;
 class ImportHandleC;
 class LayerTrackC;
+class RotoSphereEffectC;
 class SceneEffectC;
 class SceneImportC;
 class XImageEffectC;
@@ -65,6 +66,9 @@ LayerTrackC* add_layer(CompositionC* composition, int from = 0, int to = 0);
 // An untextured X-Image quad (50 x 50 scaled by `scale`) of the colour centred at (x, y),
 // clipped to the layout box.
 XImageEffectC* add_quad(LayerTrackC* layer, float x, float y, const RgbaC& colour, float scale = 1.0f);
+// A RotoSphere with every gizmo at its defaults (its Render gizmo leaves front faces
+// culled), always active.
+RotoSphereEffectC* add_default_sphere(LayerTrackC* layer);
 // A "Scene Effect" showing the scene at the position and scale.
 SceneEffectC* add_scene_effect(LayerTrackC* layer, ImportHandleC* scene, float x, float y, float sx, float sy,
                                int clear_layout = 1);

@@ -97,9 +97,9 @@ TEST(KvtoolCommand, FailuresExitNonZeroWithOneLine)
     const char* reason;
   };
   const Case cases[] = {
-      {"build bad.json -o out.dmo", 1, "kvtool: bad.json: /composition/layers/0/effects/0/class: unknown class \"Nope\"\n"},
+      {"build bad.json -o out.dmo", 1, "kvtool: bad.json:1:52: /composition/layers/0/effects/0/class: unknown class \"Nope\"\n"},
       {"build missing.json -o out.dmo", 1, "kvtool: missing.json: cannot read the file\n"},
-      {"build nodevice.json -o out.dmo", 1, "kvtool: nodevice.json: /devices: a show needs a graphics device driver"},
+      {"build nodevice.json -o out.dmo", 1, "kvtool: nodevice.json:1:13: /devices: a show needs a graphics device driver"},
       {"info junk.dmo", 1, "kvtool: junk.dmo: the file is not a document (wrong signature, result 6)\n"},
       {"info --chunks junk.dmo", 1, "kvtool: junk.dmo: not a document (wrong signature)\n"},
       {"import nothing.png", 1, "kvtool: nothing.png: file not found\n"},
@@ -270,17 +270,35 @@ TEST(KvtoolCommand, DescribeListsClassesAndTheLabelsToWrite)
                                "Device drivers:\n", "\"OpenGL Device Driver\""})
     EXPECT_NE(std::string::npos, list.out.find(expected)) << expected << "\n" << list.out;
 
+  // The class's own gizmos in full, then the shared Render and Blur gizmos by name only;
+  // --all lists their parameters after the class's own.
+  const char* const own[] = {"\"X-Image\" (Effects, 0x18DA039D:0xA74B471F)\n", "  gizmo \"Transform\" (\"#0\")\n",
+                             "    \"Position\": [x, y], default [0, 0], step 0.1, animates\n",
+                             "    \"Image Source\": import, default null, animates\n", "  gizmo \"Border\" (\"#3\")\n"};
+  const char* const shared[] = {
+      "  gizmo \"Render\" (\"#2\")\n",
+      "    \"Blending\": integer, default \"Disabled\", range -1 to 1, step 1, on/off (true, false), choices \"N/A\" = "
+      "-1, \"Disabled\" = 0, \"Enabled\" = 1, animates\n",
+      "    \"Red Color Mask\": integer, default \"GL_TRUE\", range -1 to 1, step 1, choices",
+      "  gizmo \"Blur\" (\"#4\")\n", "    \"  Frames#2\" (or \"Frames#2\"): integer, default 2, step 1, animates\n"};
   ToolRun image = run_kvtool("describe x-image", dir.path());
   ASSERT_EQ(0, image.code) << image.err;
-  for (const char* expected :
-       {"\"X-Image\" (Effects, 0x18DA039D:0xA74B471F)\n", "  gizmo \"Transform\" (\"#0\")\n",
-        "    \"Position\": [x, y], default [0, 0], step 0.1, animates\n",
-        "    \"Blending\": integer, default \"Disabled\", range -1 to 1, step 1, on/off (true, false), choices \"N/A\" = "
-        "-1, \"Disabled\" = 0, \"Enabled\" = 1, animates\n",
-        "    \"Red Color Mask\": integer, default \"GL_TRUE\", range -1 to 1, step 1, choices",
-        "    \"  Frames#2\" (or \"Frames#2\"): integer, default 2, step 1, animates\n",
-        "    \"Image Source\": import, default null, animates\n"})
+  for (const char* expected : own)
     EXPECT_NE(std::string::npos, image.out.find(expected)) << expected << "\n" << image.out;
+  for (const char* hidden : shared)
+    EXPECT_EQ(std::string::npos, image.out.find(hidden)) << hidden << "\n" << image.out;
+  EXPECT_NE(std::string::npos,
+            image.out.find("\n  gizmo \"Render\" (\"#2\"): shared, 48 parameters (kvtool describe \"X-Image\" --all "
+                           "lists them)\n  gizmo \"Blur\" (\"#4\"): shared, 42 parameters"))
+      << image.out;
+  ToolRun all = run_kvtool("describe x-image --all", dir.path());
+  ASSERT_EQ(0, all.code) << all.err;
+  for (const char* expected : own)
+    EXPECT_NE(std::string::npos, all.out.find(expected)) << expected << "\n" << all.out;
+  for (const char* expected : shared)
+    EXPECT_NE(std::string::npos, all.out.find(expected)) << expected << "\n" << all.out;
+  EXPECT_LT(all.out.find("gizmo \"Border\""), all.out.find("gizmo \"Render\"")) << all.out;
+  EXPECT_EQ(0u, all.out.find(image.out.substr(0, image.out.find("  gizmo \"Render\"")))) << all.out;
 
   ToolRun unknown = run_kvtool("describe Nope", dir.path());
   EXPECT_EQ(1, unknown.code);

@@ -368,7 +368,7 @@ TEST(KvtoolDocument, TimesInBarsBeatsAndAroundLabels)
   // A label that leads back to itself, and an unknown label, are errors naming the path.
   EXPECT_FALSE(builder.build_text(R"({"composition": {"labels": [{"time": "b+1b", "name": "a"}, {"time": "a+1b", "name": "b"}]}})",
                                   "show.json", dir.path(), document));
-  EXPECT_EQ(0u, builder.get_error().find("show.json: /composition/labels/0/time: ")) << builder.get_error();
+  EXPECT_EQ(0u, builder.get_error().find("show.json:1:38: /composition/labels/0/time: ")) << builder.get_error();
   EXPECT_FALSE(builder.build_text(R"({"composition": {"labels": [{"time": 0, "name": "intro"}], "layers": [{"span": ["outro"]}]}})",
                                   "show.json", dir.path(), document));
   EXPECT_NE(std::string::npos, builder.get_error().find("labels: \"intro\"")) << builder.get_error();
@@ -511,6 +511,10 @@ TEST(KvtoolDocument, ErrorsNameTheFileThePathAndTheFault)
        "/composition/layers/0/effects/0/gizmos/Values/Mode/keys/0/value", "out of the range"},
       {R"({"composition": {"layers": [{"effects": [{"class": "All Kinds", "gizmos": {"Values": {"Mode": true}}}]}]}})",
        "/composition/layers/0/effects/0/gizmos/Values/Mode", "not an on/off parameter"},
+      // A choice whose value the range forbids: the parameter would store another choice.
+      {R"({"composition": {"layers": [{"effects": [{"class": "X-Image", "gizmos": {"Blur": {"AlphaStep Type": "KUBIC"}}}]}]}})",
+       "/composition/layers/0/effects/0/gizmos/Blur/AlphaStep Type",
+       "choice \"KUBIC\" (3) is out of the range 0 to 2 of parameter \"  AlphaStep Type\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -518,7 +522,8 @@ TEST(KvtoolDocument, ErrorsNameTheFileThePathAndTheFault)
     DescriptionBuilderC builder(session->get_registry());
     EXPECT_FALSE(builder.build_text(c.text, "show.json", dir.path(), document));
     const std::string& error = builder.get_error();
-    EXPECT_EQ(0u, error.find(std::string("show.json: ") + c.path + ": ")) << error;
+    EXPECT_EQ(0u, error.find("show.json:1:")) << error;
+    EXPECT_NE(std::string::npos, error.find(std::string(": ") + c.path + ": ")) << error;
     EXPECT_NE(std::string::npos, error.find(c.fault)) << error;
     EXPECT_EQ(std::string::npos, error.find('\n')) << error;
     EXPECT_EQ(nullptr, document.m_composition);
@@ -527,8 +532,68 @@ TEST(KvtoolDocument, ErrorsNameTheFileThePathAndTheFault)
   ShowDocumentC document;
   DescriptionBuilderC builder(session->get_registry());
   EXPECT_FALSE(builder.build_text("{\n  \"music\": \"a.mp3\",,\n}", "broken.json", dir.path(), document));
-  EXPECT_EQ(0u, builder.get_error().find("broken.json: ")) << builder.get_error();
-  EXPECT_NE(std::string::npos, builder.get_error().find("line 2")) << builder.get_error();
+  EXPECT_EQ(0u, builder.get_error().find("broken.json:2:")) << builder.get_error();
+  EXPECT_NE(std::string::npos, builder.get_error().find("syntax error")) << builder.get_error();
+}
+
+// Line and column of the value at fault, wherever the fault is found: by the parser (a key
+// given twice), at a value, at a value the builder supplies (the enclosing object's), after
+// comments, and with characters of several bytes before it on its line.
+TEST(KvtoolDocument, ErrorsGiveTheLineAndColumnOfTheValue)
+{
+  auto session = make_session();
+  TempDir dir;
+  struct Case {
+    const char* text;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"{\n  \"composition\": {\n    \"name\": \"a\",\n    \"name\": \"b\"}}",
+       "show.json:4:13: /composition/name: \"name\" is given twice"},
+      {"{\"composition\": {\n  // the end\n  \"name\": \"Gr\u00fc\u00dfe\", /* soon */ \"end\": 0}}",
+       "show.json:3:38: /composition/end: the end time must be after 0"},
+      {"{\"composition\": {\"layers\": [\n  {\"effects\": [\n    {\"class\": \"All Kinds\"},\n    {\"name\": \"x\"}]}]}}",
+       "show.json:4:5: /composition/layers/0/effects/1: an effect needs a \"class\""},
+      {"{\"composition\": {\"layers\": [{\"effects\": [{\"class\": \"All Kinds\", \"gizmos\": {\"Values\":\n"
+       "  {\"Mode\": {\"keys\": [{\"time\": 0, \"value\": 1},\n                   {\"time\": 1, \"value\": 9}]}}}}]}]}}",
+       "show.json:3:41: /composition/layers/0/effects/0/gizmos/Values/Mode/keys/1/value: value 9 is out of the range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ShowDocumentC document;
+    DescriptionBuilderC builder(session->get_registry());
+    EXPECT_FALSE(builder.build_text(c.text, "show.json", dir.path(), document));
+    EXPECT_EQ(0u, builder.get_error().find(c.where)) << builder.get_error();
+  }
+}
+
+// Names that are not found come with the closest name that exists, when one is close.
+TEST(KvtoolDocument, UnknownNamesSuggestTheClosestName)
+{
+  auto session = make_session();
+  TempDir dir;
+  struct Case {
+    const char* gizmos;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {R"("class": "X-Imag")", "unknown class \"X-Imag\" (did you mean \"X-Image\"?)"},
+      {R"("class": "X-Image", "gizmos": {"Trasnform": {}})", "has no gizmo \"Trasnform\" (did you mean \"Transform\"?)"},
+      {R"("class": "X-Image", "gizmos": {"Transform": {"positon": [0, 0]}})",
+       "has no parameter \"positon\" (did you mean \"Position\"?)"},
+      {R"("class": "X-Image", "gizmos": {"Render": {"Culling": "GL_BAKC"}})",
+       "\"GL_BAKC\" is not a choice of this parameter (did you mean \"GL_BACK\"?)"},
+      {R"("class": "X-Image", "gizmos": {"Render": {"Culling": "whatever"}})",
+       "\"whatever\" is not a choice of this parameter (\"N/A\", \"GL_FRONT\", \"GL_BACK\")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gizmos);
+    ShowDocumentC document;
+    DescriptionBuilderC builder(session->get_registry());
+    EXPECT_FALSE(builder.build_text(std::string(R"({"composition": {"layers": [{"effects": [{)") + c.gizmos + "}]}]}}",
+                                    "show.json", dir.path(), document));
+    EXPECT_NE(std::string::npos, builder.get_error().find(c.fault)) << builder.get_error();
+  }
 }
 
 TEST(KvtoolDocument, InfoReportsSettingsSpansImportsAndLoadErrors)
@@ -556,6 +621,20 @@ TEST(KvtoolDocument, InfoReportsSettingsSpansImportsAndLoadErrors)
     EXPECT_NE(std::string::npos, info.find(expected)) << expected << "\n" << info;
   }
   EXPECT_FALSE(load_errors.empty());
+
+  // With every class there: the names by which effects refer to imports, as a dump
+  // writes them, beside each effect and each entry whose stored name differs.
+  load_errors.clear();
+  ASSERT_EQ(0, session->load(bytes, load_errors));
+  DemoPlayerC& full = session->get_player();
+  info = DocumentInfoC::describe(full.get_music_file(), full.get_device_set(), full.get_import_list(),
+                                 full.get_composition(), load_errors);
+  for (const char* expected :
+       {"(0) All Kinds \"every kind\"", "\n        uses \"red.png\", \"blue.png\"\n", "(1) Test Effect \"second\"",
+        "\n        uses \"blob contents\"\n", "#1 PNG Image \"red.png\": ",
+        "#3 PNG Image \"C:\\Demo\\blue.png\", named \"blue.png\": "}) {
+    EXPECT_NE(std::string::npos, info.find(expected)) << expected << "\n" << info;
+  }
 
   std::string tree = DocumentInfoC::chunk_tree(bytes, DOCUMENT_SIGNATURE_LENGTH);
   EXPECT_EQ(0u, tree.find("signature 14 bytes")) << tree;
@@ -596,6 +675,11 @@ TEST(KvtoolDocument, DamagedAndDeepInputGivesClearResults)
   DescriptionBuilderC builder(session->get_registry());
   EXPECT_FALSE(builder.build_text(text, "deep.json", ".", document));
   EXPECT_NE(std::string::npos, builder.get_error().find("nested more than 64 deep")) << builder.get_error();
+  // Values nested far deeper than a description needs are refused where they go too deep.
+  const std::string deep = "{\"composition\": {\"layers\": " + std::string(100000, '[') + std::string(100000, ']') + "}}";
+  EXPECT_FALSE(builder.build_text(deep, "deep.json", ".", document));
+  EXPECT_EQ(0u, builder.get_error().find("deep.json:1:538: /composition/layers/0/0/")) << builder.get_error().substr(0, 200);
+  EXPECT_NE(std::string::npos, builder.get_error().find(": values are nested more than 512 deep")) << builder.get_error().size();
 
   // A document cut short loads as an error, not a crash.
   TempDir dir;

@@ -395,6 +395,18 @@ TEST(KvtoolScene, ReadmeSceneExampleShowsRealModels)
   }
 }
 
+// The scene importer reads ".ase" files as well as its own ".keo": describe names both.
+TEST(KvtoolScene, DescribeNamesEveryExtensionTheSceneImporterReads)
+{
+  TempDir dir;
+  ToolRun importer = run_kvtool("describe 'keo 3d scene'", dir.path());
+  ASSERT_EQ(0, importer.code) << importer.err;
+  EXPECT_NE(std::string::npos, importer.out.find("\n  files: .keo, .ase\n")) << importer.out;
+  ToolRun list = run_kvtool("describe", dir.path());
+  ASSERT_EQ(0, list.code) << list.err;
+  EXPECT_NE(std::string::npos, list.out.find("(.keo, .ase)\n")) << list.out;
+}
+
 TEST(KvtoolScene, CommandsThatNeitherDrawNorPlayLoadNoGraphicsOrSoundLibrary)
 {
   // The show needs the keo module, which is loaded; SDL, OpenGL and mpg123 (and what they

@@ -1,5 +1,6 @@
 #include "ClassLookup.h"
 
+#include "NameSuggestion.h"
 #include "registry/ClassDescC.h"
 #include "registry/ClassRegistryC.h"
 
@@ -32,6 +33,14 @@ bool parse_word(const std::string& text, uint32_t& word)
   word = static_cast<uint32_t>(value);
   return true;
 }
+
+// Extensions read by the importer of another extension: scene text files keep the
+// exporter's own extension "ase"; they are what the importer of "keo" files reads.
+struct ExtensionAlias {
+  const char* extension;
+  const char* read_as;
+};
+const ExtensionAlias EXTENSION_ALIASES[] = {{"ase", "keo"}};
 
 } // namespace
 
@@ -90,7 +99,13 @@ PluginClass::ClassDescC* find_class(ClassRegistryC& registry, const nlohmann::js
       return descriptor;
     by_id = parse_class_ident(text, id);
     if (!by_id) {
-      error = "unknown class \"" + text + "\"";
+      std::vector<std::string> names;
+      for (int i = 0; i < registry.get_class_count(); ++i) {
+        PluginClass::ClassDescC* descriptor = registry.get_class(i);
+        if (descriptor && descriptor->get_name())
+          names.push_back(trim_text(descriptor->get_name()));
+      }
+      error = "unknown class \"" + text + "\"" + did_you_mean(text, names);
       return nullptr;
     }
   } else {
@@ -127,11 +142,29 @@ PluginClass::ClassDescC* find_importer_for_file(ClassRegistryC& registry, const 
   };
   if (PluginClass::ClassDescC* descriptor = accepting(extension))
     return descriptor;
-  // Scene text files keep the exporter's own extension "ase"; they are what the importer of
-  // "keo" files reads.
-  if (extension == "ase")
-    return accepting("keo");
+  for (const ExtensionAlias& alias : EXTENSION_ALIASES) {
+    if (extension == alias.extension)
+      return accepting(alias.read_as);
+  }
   return nullptr;
+}
+
+std::vector<std::string> importer_extensions(ClassRegistryC& registry, PluginClass::ClassDescC* descriptor)
+{
+  std::vector<std::string> extensions;
+  for (int e = 0; e < descriptor->get_extension_count(); ++e) {
+    const char* extension = descriptor->get_extension(e);
+    if (extension && !trim_text(extension).empty())
+      extensions.push_back(trim_text(extension));
+  }
+  for (const ExtensionAlias& alias : EXTENSION_ALIASES) {
+    bool listed = false;
+    for (const std::string& extension : extensions)
+      listed = listed || lower(extension) == alias.extension;
+    if (!listed && find_importer_for_file(registry, std::string("file.") + alias.extension) == descriptor)
+      extensions.push_back(alias.extension);
+  }
+  return extensions;
 }
 
 nlohmann::json class_reference(ClassRegistryC& registry, const ClassIdentC& id, const char* fallback_name)

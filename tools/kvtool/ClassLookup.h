@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <vector>
 
 class ClassRegistryC;
 namespace PluginClass {
@@ -15,11 +16,15 @@ class ClassDescC;
 
 // Null when no class has the name.
 PluginClass::ClassDescC* find_class_by_name(ClassRegistryC& registry, const std::string& name);
-// A class named in a description (name or identifier); null with a reason when there is none.
+// A class named in a description (name or identifier); null with a reason when there is
+// none, naming the closest class name when one is close.
 PluginClass::ClassDescC* find_class(ClassRegistryC& registry, const nlohmann::json& reference, std::string& error);
 // The first importer class that accepts the file's extension, or null. Scene text files
 // (".ase") go to the importer of ".keo" files.
 PluginClass::ClassDescC* find_importer_for_file(ClassRegistryC& registry, const std::string& file_name);
+// Every extension (without the dot) whose files find_importer_for_file gives this importer:
+// its own, then those it reads for another (".ase" for the importer of ".keo").
+std::vector<std::string> importer_extensions(ClassRegistryC& registry, PluginClass::ClassDescC* descriptor);
 bool parse_class_ident(const std::string& text, ClassIdentC& id);
 std::string format_class_ident(const ClassIdentC& id);
 // How a dump names a class: its trimmed name when that finds the same class again,

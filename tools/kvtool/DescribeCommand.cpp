@@ -27,11 +27,35 @@
 namespace {
 
 const char* const DESCRIBE_HELP =
-    "usage: kvtool describe [CLASS] [--data DIR]\n"
+    "usage: kvtool describe [CLASS [--all]] [--data DIR]\n"
     "Without CLASS: every class a description can name (effects, importers, nested scenes,\n"
-    "device drivers), built in or from the plug-in modules. With CLASS (a name or an\n"
-    "identifier): its gizmos and parameters with the label to write in a description, the\n"
-    "kind of value, the default, range, step and choices, and whether it can be animated.\n";
+    "device drivers), built in or from the plug-in modules. With CLASS (a name, in any case,\n"
+    "or an identifier): its gizmos and parameters with the label to write in a description,\n"
+    "the kind of value, the default, range, step and choices, and whether it can be\n"
+    "animated; an importer's file extensions. The gizmos several effects share (Render,\n"
+    "Blur) are named after the class's own and listed in full with --all.\n";
+
+// Gizmos that several effect classes carry alike: the Render state gizmo of the built-in
+// effects and the scene player, and the image effect's Blur. A class's description names
+// them after its own gizmos and lists their parameters only when asked.
+const char* const SHARED_GIZMOS[] = {"Render", "Blur"};
+
+bool is_shared_gizmo(GizmoBaseC* gizmo)
+{
+  for (const char* name : SHARED_GIZMOS) {
+    if (gizmo->get_name() && trim_text(gizmo->get_name()) == name)
+      return true;
+  }
+  return false;
+}
+
+std::string extensions_text(ClassRegistryC& registry, PluginClass::ClassDescC* descriptor)
+{
+  std::string text;
+  for (const std::string& extension : importer_extensions(registry, descriptor))
+    text += (text.empty() ? "." : ", .") + extension;
+  return text;
+}
 
 const char* type_title(int type)
 {
@@ -168,19 +192,49 @@ void describe_parameter(ParameterC* parameter, const std::string& label, bool tr
   std::printf("%s\n", line.c_str());
 }
 
-int describe_class(PluginClass::ClassDescC* descriptor, ClassRegistryC& registry)
+void describe_gizmo(GizmoBaseC* gizmo, int index)
+{
+  std::printf("  gizmo %s (\"#%d\")\n", quoted(gizmo->get_name() ? gizmo->get_name() : "").c_str(), index);
+  const std::vector<std::string> labels = parameter_labels(gizmo);
+  for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
+    ParameterC* parameter = gizmo->get_parameter(k);
+    if (!parameter)
+      continue;
+    int same_trimmed = 0;
+    for (const std::string& other : labels)
+      same_trimmed += trim_text(other) == trim_text(labels[k]);
+    describe_parameter(parameter, labels[k], same_trimmed == 1);
+  }
+}
+
+// The class's own gizmos first, then the shared ones: in full with `all`, else one line each.
+void describe_gizmos(EffectBaseC* effect, const std::string& class_name, bool all)
+{
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int g = 0; g < effect->get_gizmo_count(); ++g) {
+      GizmoBaseC* gizmo = effect->get_gizmo(g);
+      if (!gizmo || is_shared_gizmo(gizmo) != (pass == 1))
+        continue;
+      if (pass == 0 || all)
+        describe_gizmo(gizmo, g);
+      else
+        std::printf("  gizmo %s (\"#%d\"): shared, %d parameters (kvtool describe %s --all lists them)\n",
+                    quoted(gizmo->get_name()).c_str(), g, gizmo->get_parameter_count(), quoted(class_name).c_str());
+    }
+  }
+}
+
+int describe_class(PluginClass::ClassDescC* descriptor, ClassRegistryC& registry, bool all)
 {
   const int type = descriptor->get_class_type();
-  std::printf("%s (%s, %s)\n", quoted(trim_text(descriptor->get_name())).c_str(), type_title(type),
+  const std::string class_name = trim_text(descriptor->get_name());
+  std::printf("%s (%s, %s)\n", quoted(class_name).c_str(), type_title(type),
               format_class_ident(descriptor->get_class_id()).c_str());
   if (descriptor->get_description() && *descriptor->get_description())
     std::printf("  %s\n", descriptor->get_description());
-  if (descriptor->get_extension_count() > 0) {
-    std::string extensions;
-    for (int i = 0; i < descriptor->get_extension_count(); ++i)
-      extensions += std::string(i ? ", " : "") + "." + descriptor->get_extension(i);
+  const std::string extensions = extensions_text(registry, descriptor);
+  if (!extensions.empty())
     std::printf("  files: %s\n", extensions.c_str());
-  }
   if (ImageSettingsC::handles(registry, descriptor->get_class_id()))
     std::printf("  import settings: transparency, mipmap, stencil (and gamma, orientation for PNG)\n");
   if (type == CLASS_TYPE_SCENE_IMPORTER)
@@ -197,22 +251,7 @@ int describe_class(PluginClass::ClassDescC* descriptor, ClassRegistryC& registry
     return 1;
   }
   EffectBaseC* effect = static_cast<EffectBaseC*>(object);
-  for (int g = 0; g < effect->get_gizmo_count(); ++g) {
-    GizmoBaseC* gizmo = effect->get_gizmo(g);
-    if (!gizmo)
-      continue;
-    std::printf("  gizmo %s (\"#%d\")\n", quoted(gizmo->get_name() ? gizmo->get_name() : "").c_str(), g);
-    const std::vector<std::string> labels = parameter_labels(gizmo);
-    for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
-      ParameterC* parameter = gizmo->get_parameter(k);
-      if (!parameter)
-        continue;
-      int same_trimmed = 0;
-      for (const std::string& other : labels)
-        same_trimmed += trim_text(other) == trim_text(labels[k]);
-      describe_parameter(parameter, labels[k], same_trimmed == 1);
-    }
-  }
+  describe_gizmos(effect, class_name, all);
   effect->release();
   return 0;
 }
@@ -221,7 +260,7 @@ int describe_class(PluginClass::ClassDescC* descriptor, ClassRegistryC& registry
 
 int command_describe(int argc, char** argv)
 {
-  CommandLineC options({"data"}, {"help"}, {{'h', "help"}});
+  CommandLineC options({"data"}, {"help", "all"}, {{'h', "help"}});
   if (!options.parse(argc, argv, 2)) {
     std::fprintf(stderr, "kvtool: %s\n%s", options.get_error().c_str(), DESCRIBE_HELP);
     return 2;
@@ -243,7 +282,7 @@ int command_describe(int argc, char** argv)
       std::fprintf(stderr, "kvtool: %s (kvtool describe lists them)\n", error.c_str());
       return 1;
     }
-    return describe_class(descriptor, registry);
+    return describe_class(descriptor, registry, options.has("all"));
   }
   const int order[] = {CLASS_TYPE_EFFECT, CLASS_TYPE_FILE_IMPORTER, CLASS_TYPE_SCENE_IMPORTER,
                        CLASS_TYPE_SCENE_TO_IMAGE, CLASS_TYPE_DEVICE_DRIVER};
@@ -256,13 +295,10 @@ int command_describe(int argc, char** argv)
       if (!any)
         std::printf("%s:\n", type_title(type));
       any = true;
-      std::string extensions;
-      for (int e = 0; e < descriptor->get_extension_count(); ++e)
-        extensions += std::string(e ? ", " : " (") + "." + descriptor->get_extension(e);
-      if (!extensions.empty())
-        extensions += ")";
+      const std::string extensions = extensions_text(registry, descriptor);
       std::printf("  %-32s %s%s\n", quoted(trim_text(descriptor->get_name())).c_str(),
-                  format_class_ident(descriptor->get_class_id()).c_str(), extensions.c_str());
+                  format_class_ident(descriptor->get_class_id()).c_str(),
+                  extensions.empty() ? "" : (" (" + extensions + ")").c_str());
     }
   }
   return 0;

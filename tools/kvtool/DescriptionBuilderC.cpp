@@ -1,6 +1,7 @@
-// DescriptionBuilderC: the description's root, devices, settings, layers, spans, effects and
-// gizmos. Parameters and keys are in DescriptionBuilderParameters.cpp, the import list in
-// DescriptionBuilderImports.cpp.
+// DescriptionBuilderC: the description's root, devices, layers, spans, effects and gizmos.
+// A composition's settings are in DescriptionBuilderSettings.cpp, parameters and keys in
+// DescriptionBuilderParameters.cpp, the import list in DescriptionBuilderImports.cpp, the
+// parsing of the text in DescriptionParser.cpp.
 #include "DescriptionBuilderC.h"
 
 #include "anim/ActiveSpanC.h"
@@ -10,6 +11,7 @@
 #include "Base64.h"
 #include "ClassLookup.h"
 #include "composition/CompositionC.h"
+#include "composition/LayerTrackC.h"
 #include "composition/LayerTrackC.h"
 #include "contracts/EffectBaseC.h"
 #include "contracts/GizmoBaseC.h"
@@ -21,6 +23,8 @@
 #include "imports/ImportableBaseC.h"
 #include "imports/ImportHandleC.h"
 #include "imports/ImportListC.h"
+#include "JsonPositionsC.h"
+#include "NameSuggestion.h"
 #include "params/ColorParameterC.h"
 #include "params/FileParameterC.h"
 #include "params/FloatParameterC.h"
@@ -39,11 +43,11 @@
 #include "ToolSessionC.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <climits>
 #include <cmath>
 #include <filesystem>
-#include <set>
 
 using nlohmann::json;
 
@@ -98,114 +102,47 @@ ParameterC* find_labelled_parameter(GizmoBaseC* gizmo, const std::string& key)
   return find_parameter(gizmo, raw, occurrence);
 }
 
-// Error-recording SAX parser: fills the document like the DOM parser, keeps the parser's
-// message instead of throwing, and refuses an object that names a key twice (the DOM parser
-// would keep the last one silently).
-class RecordingParser : public nlohmann::detail::json_sax_dom_parser<json> {
-  typedef nlohmann::detail::json_sax_dom_parser<json> Base;
-
-public:
-  explicit RecordingParser(json& out) : Base(out, false) {}
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex)
-  {
-    message = ex.what();
-    // The library prefixes "[json.exception.parse_error.101] parse error at line..".
-    size_t bracket = message.find("] ");
-    if (bracket != std::string::npos)
-      message = message.substr(bracket + 2);
-    return false;
+// A gizmo as descriptions name it: "#2" by index; else an exact label first, or a label that
+// matches only one gizmo once blanks are trimmed.
+GizmoBaseC* find_gizmo(EffectBaseC* effect, const std::string& label)
+{
+  if (label.size() > 1 && label[0] == '#') {
+    char* end = nullptr;
+    long index = std::strtol(label.c_str() + 1, &end, 10);
+    if (end && *end == '\0' && index >= 0 && index < effect->get_gizmo_count())
+      return effect->get_gizmo(static_cast<int>(index));
+    return nullptr;
   }
-  bool null() { return value() && Base::null(); }
-  bool boolean(bool v) { return value() && Base::boolean(v); }
-  bool number_integer(json::number_integer_t v) { return value() && Base::number_integer(v); }
-  bool number_unsigned(json::number_unsigned_t v) { return value() && Base::number_unsigned(v); }
-  bool number_float(json::number_float_t v, const json::string_t& s) { return value() && Base::number_float(v, s); }
-  bool string(json::string_t& v) { return value() && Base::string(v); }
-  bool binary(json::binary_t& v) { return value() && Base::binary(v); }
-  bool start_object(std::size_t n)
-  {
-    if (!value())
-      return false;
-    m_stack.push_back(Level{true, {}, "", 0});
-    return Base::start_object(n);
-  }
-  bool end_object()
-  {
-    m_stack.pop_back();
-    return Base::end_object();
-  }
-  bool start_array(std::size_t n)
-  {
-    if (!value())
-      return false;
-    m_stack.push_back(Level{false, {}, "", 0});
-    return Base::start_array(n);
-  }
-  bool end_array()
-  {
-    m_stack.pop_back();
-    return Base::end_array();
-  }
-  bool key(json::string_t& name)
-  {
-    Level& level = m_stack.back();
-    level.key = name;
-    if (!level.keys.insert(name).second) {
-      message = path() + ": \"" + name + "\" is given twice";
-      return false;
+  GizmoBaseC* trimmed = nullptr;
+  int trimmed_count = 0;
+  for (int g = 0; g < effect->get_gizmo_count(); ++g) {
+    GizmoBaseC* candidate = effect->get_gizmo(g);
+    if (!candidate || !candidate->get_name())
+      continue;
+    if (label == candidate->get_name())
+      return candidate;
+    if (trim_text(label) == trim_text(candidate->get_name())) {
+      trimmed = candidate;
+      ++trimmed_count;
     }
-    return Base::key(name);
   }
-  std::string message;
-
-private:
-  struct Level {
-    bool object;
-    std::set<std::string> keys;
-    std::string key;
-    size_t index;
-  };
-  // Counts array elements so that paths name them.
-  bool value()
-  {
-    if (!m_stack.empty() && !m_stack.back().object)
-      ++m_stack.back().index;
-    return true;
-  }
-  std::string path() const
-  {
-    std::string text;
-    for (size_t i = 0; i < m_stack.size(); ++i) {
-      if (m_stack[i].object && i + 1 < m_stack.size())
-        text = member(text, m_stack[i].key);
-      else if (!m_stack[i].object)
-        text = element(text, m_stack[i].index - 1);
-    }
-    return member(text, m_stack.back().key);
-  }
-  std::vector<Level> m_stack;
-};
+  return trimmed_count == 1 ? trimmed : nullptr;
+}
 
 } // namespace
 
-bool parse_description(const std::string& text, json& out, std::string& error)
+DescriptionBuilderC::DescriptionBuilderC(ClassRegistryC& registry)
+    : m_registry(registry), m_document(nullptr), m_text(nullptr)
 {
-  out = json();
-  RecordingParser parser(out);
-  bool ok = json::sax_parse(text, &parser, json::input_format_t::json, true, true);
-  if (!ok || !parser.message.empty()) {
-    error = parser.message.empty() ? "not valid JSON" : parser.message;
-    return false;
-  }
-  return true;
 }
-
-DescriptionBuilderC::DescriptionBuilderC(ClassRegistryC& registry) : m_registry(registry), m_document(nullptr) {}
 
 bool DescriptionBuilderC::fail(const std::string& path, const std::string& message)
 {
-  if (m_error.empty())
-    m_error = m_file_name + ": " + (path.empty() ? "/" : path) + ": " + message;
+  if (!m_error.empty())
+    return false;
+  // The position is looked up only now: a build that succeeds never scans for positions.
+  const std::string where = m_text ? JsonPositionsC(*m_text).describe(path) : std::string();
+  m_error = m_file_name + ":" + (where.empty() ? " " : where + ": ") + (path.empty() ? "/" : path) + ": " + message;
   return false;
 }
 
@@ -240,9 +177,12 @@ bool DescriptionBuilderC::build_text(const std::string& text, const std::string&
   json root;
   std::string parse_error;
   if (!parse_description(text, root, parse_error)) {
-    m_error = file_name + ": " + parse_error;
+    // Positions open the text as "LINE:COLUMN: ".
+    const bool located = !parse_error.empty() && std::isdigit(static_cast<unsigned char>(parse_error[0]));
+    m_error = file_name + (located ? ":" : ": ") + parse_error;
     return false;
   }
+  m_text = &text;
 
   // Imported files are named relative to the description: read them from its folder.
   char previous[4096];
@@ -259,6 +199,7 @@ bool DescriptionBuilderC::build_text(const std::string& text, const std::string&
   if (!ok)
     document.clear();
   m_document = nullptr;
+  m_text = nullptr;
   return ok;
 }
 
@@ -365,124 +306,6 @@ bool DescriptionBuilderC::read_float(const json& value, const std::string& path,
   if (!value.is_number())
     return fail(path, "expected a number");
   out = static_cast<float>(value.get<double>());
-  return true;
-}
-
-bool DescriptionBuilderC::build_settings(const json& description, const std::string& path,
-                                         CompositionC* composition, ShowTempo& tempo)
-{
-  if (!description.is_object())
-    return fail(path, "a composition is a JSON object");
-  static const std::initializer_list<const char*> allowed = {
-      "name", "size", "end", "tempo", "divisions", "time_setting_a", "time_setting_b", "layout_setting",
-      "color", "labels", "layers"};
-  std::string unknown = unknown_key(description, allowed);
-  if (!unknown.empty())
-    return fail(member(path, unknown), "unknown entry (known: " + allowed_list(allowed) + ")");
-
-  if (description.contains("name")) {
-    if (!description["name"].is_string())
-      return fail(member(path, "name"), "the name must be a text");
-    composition->set_name(description["name"].get<std::string>());
-  }
-  int bpm = composition->get_beats_per_minute();
-  int divisions = composition->get_beat_divisions();
-  int a = composition->get_time_setting_a();
-  int b = composition->get_time_setting_b();
-  if (description.contains("tempo") && !read_int(description["tempo"], member(path, "tempo"), 1, 100000, bpm))
-    return false;
-  if (description.contains("divisions") &&
-      !read_int(description["divisions"], member(path, "divisions"), 1, 100000, divisions))
-    return false;
-  if (description.contains("time_setting_a") &&
-      !read_int(description["time_setting_a"], member(path, "time_setting_a"), 1, INT_MAX, a))
-    return false;
-  if (description.contains("time_setting_b") &&
-      !read_int(description["time_setting_b"], member(path, "time_setting_b"), INT_MIN, INT_MAX, b))
-    return false;
-  composition->set_timing(bpm, divisions, a, b);
-  tempo = ShowTempo{bpm, divisions};
-
-  if (description.contains("size")) {
-    const json& size = description["size"];
-    int width = 0;
-    int height = 0;
-    if (!size.is_array() || size.size() != 2)
-      return fail(member(path, "size"), "the size is [width, height]");
-    if (!read_int(size[0], element(member(path, "size"), 0), 1, 65536, width) ||
-        !read_int(size[1], element(member(path, "size"), 1), 1, 65536, height))
-      return false;
-    composition->set_layout(width, height);
-  }
-  if (description.contains("layout_setting")) {
-    int setting = 0;
-    if (!read_int(description["layout_setting"], member(path, "layout_setting"), INT_MIN, INT_MAX, setting))
-      return false;
-    composition->set_layout_setting(setting);
-  }
-  if (description.contains("color")) {
-    const json& color = description["color"];
-    if (!color.is_array() || color.size() < 3 || color.size() > 4)
-      return fail(member(path, "color"), "the colour is [r, g, b] or [r, g, b, a] with components 0 to 1");
-    float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    for (size_t i = 0; i < color.size(); ++i) {
-      if (!read_float(color[i], element(member(path, "color"), i), c[i]))
-        return false;
-    }
-    composition->set_layout_color(RgbaC(c[0], c[1], c[2], c[3]));
-  }
-  if (description.contains("labels")) {
-    const json& labels = description["labels"];
-    const std::string labels_path = member(path, "labels");
-    if (!labels.is_array())
-      return fail(labels_path, "labels are a list of {\"time\": ..., \"name\": ...}");
-    for (size_t i = 0; i < labels.size(); ++i) {
-      const json& label = labels[i];
-      if (!label.is_object() || !unknown_key(label, {"time", "name"}).empty() || !label.contains("time") ||
-          !label.contains("name") || !label["name"].is_string())
-        return fail(element(labels_path, i), "a label is {\"time\": ..., \"name\": \"...\"}");
-    }
-    // A label's time may name another label: resolve in rounds until every one is known.
-    std::vector<int> times(labels.size(), 0);
-    std::vector<bool> known(labels.size(), false);
-    for (size_t done = 0; done < labels.size();) {
-      size_t before = done;
-      for (size_t i = 0; i < labels.size(); ++i) {
-        std::string ignored;
-        if (!known[i] && parse_show_time(labels[i]["time"], tempo, times[i], ignored)) {
-          known[i] = true;
-          tempo.labels.emplace(labels[i]["name"].get<std::string>(), times[i]);
-          ++done;
-        }
-      }
-      if (done == before) {
-        // No progress: report the first label that cannot be placed.
-        for (size_t i = 0; i < labels.size(); ++i) {
-          if (!known[i] && !read_time(labels[i]["time"], member(element(labels_path, i), "time"), tempo, times[i]))
-            return false;
-        }
-      }
-    }
-    std::vector<std::pair<int, std::string>> list;
-    std::set<int> seen;
-    for (size_t i = 0; i < labels.size(); ++i) {
-      if (!seen.insert(times[i]).second)
-        return fail(element(labels_path, i), "two labels at the same time");
-      list.emplace_back(times[i], labels[i]["name"].get<std::string>());
-    }
-    // Stored sorted by time, as the composition keeps them after loading.
-    std::stable_sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (const auto& label : list)
-      composition->add_label(label.first, label.second);
-  }
-  if (description.contains("end")) {
-    int end = 0;
-    if (!read_time(description["end"], member(path, "end"), tempo, end))
-      return false;
-    if (end <= 0)
-      return fail(member(path, "end"), "the end time must be after 0 (it is " + std::to_string(end) + " ticks)");
-    composition->set_end_time(end);
-  }
   return true;
 }
 
@@ -677,92 +500,75 @@ bool DescriptionBuilderC::build_gizmos(const json& description, const std::strin
     return fail(path, "gizmos are an object of gizmo names");
   // Gizmos an effect lists only once a file parameter is set (a scene player's light and
   // custom-attribute gizmos) are looked for again after the others are built.
-  auto find_gizmo = [&](const std::string& label) -> GizmoBaseC* {
-    if (label.size() > 1 && label[0] == '#') {
-      char* end = nullptr;
-      long index = std::strtol(label.c_str() + 1, &end, 10);
-      if (end && *end == '\0' && index >= 0 && index < effect->get_gizmo_count())
-        return effect->get_gizmo(static_cast<int>(index));
-      return nullptr;
-    }
-    // An exact label first; else a label that matches only one gizmo once blanks are trimmed.
-    GizmoBaseC* trimmed = nullptr;
-    int trimmed_count = 0;
-    for (int g = 0; g < effect->get_gizmo_count(); ++g) {
-      GizmoBaseC* candidate = effect->get_gizmo(g);
-      if (!candidate || !candidate->get_name())
-        continue;
-      if (label == candidate->get_name())
-        return candidate;
-      if (trim_text(label) == trim_text(candidate->get_name())) {
-        trimmed = candidate;
-        ++trimmed_count;
-      }
-    }
-    return trimmed_count == 1 ? trimmed : nullptr;
-  };
   std::vector<json::const_iterator> order;
   std::vector<json::const_iterator> later;
   for (auto it = description.begin(); it != description.end(); ++it)
-    (find_gizmo(it.key()) ? order : later).push_back(it);
+    (find_gizmo(effect, it.key()) ? order : later).push_back(it);
   order.insert(order.end(), later.begin(), later.end());
   for (const json::const_iterator& it : order) {
     const std::string gizmo_path = member(path, it.key());
     const std::string& label = it.key();
-    GizmoBaseC* gizmo = find_gizmo(label);
+    GizmoBaseC* gizmo = find_gizmo(effect, label);
     if (!gizmo) {
-      std::string names;
+      std::vector<std::string> names;
       for (int g = 0; g < effect->get_gizmo_count(); ++g) {
         GizmoBaseC* candidate = effect->get_gizmo(g);
-        if (candidate)
-          names += (names.empty() ? "\"" : ", \"") + std::string(candidate->get_name()) + "\"";
+        if (candidate && candidate->get_name())
+          names.push_back(candidate->get_name());
       }
       return fail(gizmo_path, std::string("effect \"") + effect->get_class_name() + "\" has no gizmo \"" + label +
-                                  "\" (it has " + (names.empty() ? "none" : names) + ")");
+                                  "\"" + did_you_mean(label, names) + " (it has " + quoted_list(names) + ")");
     }
-    const json& parameters = it.value();
-    if (!parameters.is_object())
+    if (!it.value().is_object())
       return fail(gizmo_path, "a gizmo is an object of parameter labels");
-    // File parameters first: setting one may change the choices of the others (a scene
-    // player's cameras).
-    std::vector<json::const_iterator> parameter_order;
-    for (int pass = 0; pass < 2; ++pass) {
-      for (auto p = parameters.begin(); p != parameters.end(); ++p) {
-        ParameterC* found = find_parameter(gizmo, p.key(), 1);
-        const bool is_file = found && found->get_type() == PARAM_TYPE_FILE;
-        if (is_file == (pass == 0))
-          parameter_order.push_back(p);
-      }
+    if (!build_gizmo(it.value(), gizmo_path, label, gizmo, tempo))
+      return false;
+  }
+  return true;
+}
+
+bool DescriptionBuilderC::build_gizmo(const json& parameters, const std::string& path, const std::string& label,
+                                      GizmoBaseC* gizmo, const ShowTempo& tempo)
+{
+  // File parameters first: setting one may change the choices of the others (a scene
+  // player's cameras).
+  std::vector<json::const_iterator> parameter_order;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (auto p = parameters.begin(); p != parameters.end(); ++p) {
+      ParameterC* found = find_parameter(gizmo, p.key(), 1);
+      const bool is_file = found && found->get_type() == PARAM_TYPE_FILE;
+      if (is_file == (pass == 0))
+        parameter_order.push_back(p);
     }
-    for (const json::const_iterator& p : parameter_order) {
-      const std::string parameter_path = member(gizmo_path, p.key());
-      if (p.key() == "$name") {
-        if (!p.value().is_string())
-          return fail(parameter_path, "the gizmo name must be a text");
-        gizmo->set_name(p.value().get<std::string>().c_str());
-        continue;
-      }
-      if (p.key() == "$flags") {
-        int flags = 0;
-        if (!read_int(p.value(), parameter_path, INT_MIN, UINT32_MAX, flags))
-          return false;
-        gizmo->set_flags(static_cast<uint32_t>(flags));
-        continue;
-      }
-      ParameterC* parameter = find_labelled_parameter(gizmo, p.key());
-      if (!parameter) {
-        std::string names;
-        for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
-          ParameterC* candidate = gizmo->get_parameter(k);
-          if (candidate)
-            names += (names.empty() ? "\"" : ", \"") + std::string(candidate->get_name()) + "\"";
-        }
-        return fail(parameter_path, "gizmo \"" + label + "\" has no parameter \"" + p.key() + "\" (it has " +
-                                        (names.empty() ? "none" : names) + ")");
-      }
-      if (!build_parameter(p.value(), parameter_path, parameter, tempo))
+  }
+  for (const json::const_iterator& p : parameter_order) {
+    const std::string parameter_path = member(path, p.key());
+    if (p.key() == "$name") {
+      if (!p.value().is_string())
+        return fail(parameter_path, "the gizmo name must be a text");
+      gizmo->set_name(p.value().get<std::string>().c_str());
+      continue;
+    }
+    if (p.key() == "$flags") {
+      int flags = 0;
+      if (!read_int(p.value(), parameter_path, INT_MIN, UINT32_MAX, flags))
         return false;
+      gizmo->set_flags(static_cast<uint32_t>(flags));
+      continue;
     }
+    ParameterC* parameter = find_labelled_parameter(gizmo, p.key());
+    if (!parameter) {
+      std::vector<std::string> names;
+      for (int k = 0; k < gizmo->get_parameter_count(); ++k) {
+        ParameterC* candidate = gizmo->get_parameter(k);
+        if (candidate && candidate->get_name())
+          names.push_back(candidate->get_name());
+      }
+      return fail(parameter_path, "gizmo \"" + label + "\" has no parameter \"" + p.key() + "\"" +
+                                      did_you_mean(p.key(), names) + " (it has " + quoted_list(names) + ")");
+    }
+    if (!build_parameter(p.value(), parameter_path, parameter, tempo))
+      return false;
   }
   return true;
 }

@@ -11,8 +11,9 @@
 // written in the description, so documents carry no paths of the machine that built them.
 //
 // Ownership: the document it fills owns everything built; the builder keeps nothing.
-// Failure: build answers false and get_error() names the file, the JSON path and what is
-// wrong; the document is then cleared.
+// Failure: build answers false and get_error() names the file, the line and column of the
+// value at fault, its JSON path and what is wrong ("show.json:12:19: /composition/end:
+// ..."); the document is then cleared.
 #include "ShowTime.h"
 
 #include <nlohmann/json.hpp>
@@ -26,8 +27,10 @@ class ActiveSpanC;
 class ClassRegistryC;
 class CompositionC;
 class EffectBaseC;
+class GizmoBaseC;
 class ImportHandleC;
 class ImportableBaseC;
+class IntParameterC;
 class LayerTrackC;
 class ParameterC;
 class SceneFileContextC;
@@ -65,6 +68,12 @@ private:
   bool build_root(const nlohmann::json& root);
   bool build_settings(const nlohmann::json& description, const std::string& path, CompositionC* composition,
                       ShowTempo& tempo);
+  bool build_timing(const nlohmann::json& description, const std::string& path, CompositionC* composition,
+                    ShowTempo& tempo);
+  bool build_layout(const nlohmann::json& description, const std::string& path, CompositionC* composition);
+  bool build_labels(const nlohmann::json& labels, const std::string& path, CompositionC* composition,
+                    ShowTempo& tempo);
+  bool place_labels(const nlohmann::json& labels, const std::string& path, ShowTempo& tempo, std::vector<int>& times);
   bool build_layers(const nlohmann::json& layers, const std::string& path, CompositionC* composition,
                     const ShowTempo& tempo);
   bool build_composition(const nlohmann::json& description, const std::string& path, CompositionC* composition);
@@ -76,12 +85,17 @@ private:
                   const ShowTempo& tempo);
   bool build_gizmos(const nlohmann::json& description, const std::string& path, EffectBaseC* effect,
                     const ShowTempo& tempo);
+  // One gizmo's parameters; `label` is the gizmo as the description names it.
+  bool build_gizmo(const nlohmann::json& parameters, const std::string& path, const std::string& label,
+                   GizmoBaseC* gizmo, const ShowTempo& tempo);
   bool build_parameter(const nlohmann::json& description, const std::string& path, ParameterC* parameter,
                        const ShowTempo& tempo);
   bool set_static_value(const nlohmann::json& value, const std::string& path, ParameterC* parameter);
   bool build_keys(const nlohmann::json& keys, const std::string& path, ParameterC* parameter,
                   const ShowTempo& tempo);
   bool read_components(const nlohmann::json& value, const std::string& path, ParameterC* parameter, float* out);
+  bool read_choice(const std::string& label, const std::string& path, IntParameterC* parameter, float& out);
+  bool check_int_range(int value, const std::string& path, IntParameterC* parameter, const char* label);
   bool find_import(const nlohmann::json& name, const std::string& path, ImportHandleC*& handle);
   bool build_devices(const nlohmann::json& devices, const std::string& path);
   bool build_imports(const nlohmann::json& items, const std::string& path, int parent, int depth = 0);
@@ -112,6 +126,8 @@ private:
 
   ClassRegistryC& m_registry;
   ShowDocumentC* m_document;
+  // The description's text while a build runs: errors look up their line and column in it.
+  const std::string* m_text;
   std::string m_file_name;
   std::string m_directory;
   std::string m_error;
@@ -123,5 +139,6 @@ private:
   std::vector<std::string> m_dependencies;
 };
 
-// Parses a description's text, comments allowed. False with the parser's reason.
+// Parses a description's text, comments allowed. False with the parser's reason, opened
+// by "LINE:COLUMN: " when the fault has a place.
 bool parse_description(const std::string& text, nlohmann::json& out, std::string& error);

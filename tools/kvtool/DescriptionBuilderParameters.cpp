@@ -9,6 +9,7 @@
 #include "ClassLookup.h"
 #include "composition/CompositionC.h"
 #include "composition/LayerTrackC.h"
+#include "composition/LayerTrackC.h"
 #include "contracts/EffectBaseC.h"
 #include "contracts/GizmoBaseC.h"
 #include "CurrentDirectory.h"
@@ -19,6 +20,7 @@
 #include "imports/ImportableBaseC.h"
 #include "imports/ImportHandleC.h"
 #include "imports/ImportListC.h"
+#include "NameSuggestion.h"
 #include "params/ColorParameterC.h"
 #include "params/FileParameterC.h"
 #include "params/FloatParameterC.h"
@@ -68,29 +70,11 @@ bool DescriptionBuilderC::read_components(const json& value, const std::string& 
   out[3] = 1.0f;
   switch (type) {
   case PARAM_TYPE_INT: {
-    if (value.is_string()) {
-      IntParameterC* integer = static_cast<IntParameterC*>(parameter);
-      for (int i = 0; i < integer->get_label_count(); ++i) {
-        if (value.get<std::string>() == integer->get_label_name(i)) {
-          out[0] = static_cast<float>(integer->get_label_value(i));
-          return true;
-        }
-      }
-      std::string names;
-      for (int i = 0; i < integer->get_label_count(); ++i)
-        names += (names.empty() ? "\"" : ", \"") + std::string(integer->get_label_name(i)) + "\"";
-      // A scene player's "Camera" offers the cameras of its scene by name.
-      if (std::string(parameter->get_name()) == "Camera")
-        return fail(path, "\"" + value.get<std::string>() + "\" is not a camera of the scene (" +
-                              (names.empty() ? "it has none; ask its import for one with \"add\": [\"camera\"]"
-                                             : "its cameras: " + names) +
-                              "); the parameter takes a camera's name or its index from 0");
-      return fail(path, "\"" + value.get<std::string>() + "\" is not a choice of this parameter" +
-                            (names.empty() ? std::string(" (it takes integers)") : " (" + names + ")"));
-    }
     IntParameterC* integer = static_cast<IntParameterC*>(parameter);
     const int min = integer->get_min();
     const int max = integer->get_max();
+    if (value.is_string())
+      return read_choice(value.get<std::string>(), path, integer, out[0]);
     if (value.is_boolean()) {
       const bool on_off = is_on_off(integer);
       if (!on_off)
@@ -103,13 +87,8 @@ bool DescriptionBuilderC::read_components(const json& value, const std::string& 
     int number = 0;
     if (!value.is_number_integer())
       return fail(path, std::string("parameter \"") + parameter->get_name() + "\" expects an integer");
-    if (!read_int(value, path, INT_MIN, INT_MAX, number))
+    if (!read_int(value, path, INT_MIN, INT_MAX, number) || !check_int_range(number, path, integer, nullptr))
       return false;
-    // The parameter would clamp silently; a value its range forbids is a mistake (a class's
-    // own default may lie outside its range, and stays accepted).
-    if (min < max && (number < min || number > max) && number != integer->get_value(0))
-      return fail(path, "value " + std::to_string(number) + " is out of the range " + std::to_string(min) + " to " +
-                            std::to_string(max) + " of parameter \"" + parameter->get_name() + "\"");
     out[0] = static_cast<float>(number);
     return true;
   }
@@ -134,6 +113,51 @@ bool DescriptionBuilderC::read_components(const json& value, const std::string& 
   default:
     return fail(path, std::string("parameter \"") + parameter->get_name() + "\" has no numeric value");
   }
+}
+
+// A choice by its label. A label whose value the parameter's range forbids is refused as
+// the integer would be: the parameter would store another choice.
+bool DescriptionBuilderC::read_choice(const std::string& label, const std::string& path, IntParameterC* parameter,
+                                      float& out)
+{
+  std::vector<std::string> names;
+  for (int i = 0; i < parameter->get_label_count(); ++i) {
+    const char* name = parameter->get_label_name(i);
+    if (!name)
+      continue;
+    if (label == name) {
+      const int value = parameter->get_label_value(i);
+      if (!check_int_range(value, path, parameter, label.c_str()))
+        return false;
+      out = static_cast<float>(value);
+      return true;
+    }
+    names.push_back(name);
+  }
+  // A scene player's "Camera" offers the cameras of its scene by name.
+  if (std::string(parameter->get_name()) == "Camera")
+    return fail(path, "\"" + label + "\" is not a camera of the scene (" +
+                          (names.empty() ? std::string("it has none; ask its import for one with \"add\": [\"camera\"]")
+                                         : "its cameras: " + quoted_list(names)) +
+                          ")" + did_you_mean(label, names) + "; the parameter takes a camera's name or its index from 0");
+  return fail(path, "\"" + label + "\" is not a choice of this parameter" + did_you_mean(label, names) +
+                        (names.empty() ? std::string(" (it takes integers)") : " (" + quoted_list(names) + ")"));
+}
+
+// The parameter would clamp silently; a value its range forbids is a mistake (a class's own
+// default may lie outside its range, and stays accepted). `label` names a choice given by
+// its label.
+bool DescriptionBuilderC::check_int_range(int value, const std::string& path, IntParameterC* parameter,
+                                          const char* label)
+{
+  const int min = parameter->get_min();
+  const int max = parameter->get_max();
+  if (min >= max || (value >= min && value <= max) || value == parameter->get_value(0))
+    return true;
+  const std::string what = label ? "choice \"" + std::string(label) + "\" (" + std::to_string(value) + ")"
+                                 : "value " + std::to_string(value);
+  return fail(path, what + " is out of the range " + std::to_string(min) + " to " + std::to_string(max) +
+                        " of parameter \"" + parameter->get_name() + "\"");
 }
 
 bool DescriptionBuilderC::set_static_value(const json& value, const std::string& path, ParameterC* parameter)

@@ -227,23 +227,12 @@ bool DescriptionDumperC::dump(const std::string& music, DeviceSetC* devices, Imp
 
   if (imports) {
     // Names first: file parameters anywhere refer to them.
-    std::set<std::string> used;
+    const std::vector<std::string> names = import_reference_names(imports);
     for (int i = 0; i < imports->get_handle_count(); ++i) {
       ImportHandleC* handle = imports->get_handle(i);
       handle->set_id(i);
-      if (handle->get_flags() & IMPORT_FLAG_FOLDER)
-        continue;
-      ImportableBaseC* importable = handle->get_importable();
-      std::string base;
-      if (importable && importable->get_filename())
-        base = ImportListC::file_part(importable->get_filename());
-      if (base.empty())
-        base = "import " + std::to_string(i);
-      std::string name = base;
-      for (int n = 2; used.count(name); ++n)
-        name = base + " (" + std::to_string(n) + ")";
-      used.insert(name);
-      m_names[handle] = name;
+      if (!(handle->get_flags() & IMPORT_FLAG_FOLDER))
+        m_names[handle] = names[static_cast<size_t>(i)];
     }
     json list = json::array();
     for (int i = 0; i < imports->get_handle_count(); ++i) {

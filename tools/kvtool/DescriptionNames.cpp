@@ -2,10 +2,14 @@
 
 #include "anim/AnimControllerC.h"
 #include "anim/AnimKeyC.h"
+#include "imports/ImportableBaseC.h"
+#include "imports/ImportHandleC.h"
+#include "imports/ImportListC.h"
 #include "params/IntParameterC.h"
 #include "params/ParameterC.h"
 
 #include <cctype>
+#include <set>
 
 using nlohmann::json;
 
@@ -99,6 +103,14 @@ std::string allowed_list(std::initializer_list<const char*> allowed)
   return text;
 }
 
+std::string quoted_list(const std::vector<std::string>& names)
+{
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "\"" : ", \"") + name + "\"";
+  return text.empty() ? "none" : text;
+}
+
 bool is_on_off(IntParameterC* parameter)
 {
   bool has_off = false;
@@ -119,4 +131,28 @@ bool is_on_off(IntParameterC* parameter)
   if (parameter->get_label_count() == 0)
     return parameter->get_min() == 0 && parameter->get_max() == 1;
   return has_off && has_on && !other;
+}
+
+std::vector<std::string> import_reference_names(ImportListC* imports)
+{
+  std::vector<std::string> names;
+  std::set<std::string> used;
+  for (int i = 0; imports && i < imports->get_handle_count(); ++i) {
+    ImportHandleC* handle = imports->get_handle(i);
+    names.emplace_back();
+    if (handle->get_flags() & IMPORT_FLAG_FOLDER)
+      continue;
+    ImportableBaseC* importable = handle->get_importable();
+    std::string base;
+    if (importable && importable->get_filename())
+      base = ImportListC::file_part(importable->get_filename());
+    if (base.empty())
+      base = "import " + std::to_string(i);
+    std::string name = base;
+    for (int n = 2; used.count(name); ++n)
+      name = base + " (" + std::to_string(n) + ")";
+    used.insert(name);
+    names.back() = name;
+  }
+  return names;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // DocumentInfoC: the text of `kvtool info`: composition settings, layers with their spans in
-// ticks and seconds, effects, imports with their information strings, device drivers, the
+// ticks and seconds, effects with the names of the imports they use, imports with their
+// information strings and the names descriptions give them, device drivers, the
 // music file name and the loader's error texts; and the chunk tree of a stored document.
 //
 // Ownership: reads what it is given and keeps nothing. Failure: chunk_tree never reads

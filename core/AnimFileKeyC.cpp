@@ -3,6 +3,7 @@
 #include "ChunkReaderC.h"
 #include "ChunkWriterC.h"
 #include "ImportHandleC.h"
+#include "Saturate.h"
 
 #include <cmath>
 
@@ -122,12 +123,5 @@ int AnimFileKeyC::get_time_offset()
 
 int AnimFileKeyC::scaled_time(long long ticks, float scale)
 {
-  const float value = scale * static_cast<float>(ticks);
-  if (std::isnan(value))
-    return 0;
-  if (value >= 2147483647.0f)
-    return 2147483647;
-  if (value <= -2147483648.0f)
-    return -2147483647 - 1;
-  return static_cast<int>(value);
+  return saturate_to_int(scale * static_cast<float>(ticks));
 }

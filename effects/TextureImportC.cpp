@@ -3,8 +3,7 @@
 #include "BuiltinClassIds.h"
 #include "ChunkLoop.h"
 #include "ChunkWriterC.h"
-#include "DeviceSetC.h"
-#include "GraphicsDriverC.h"
+#include "DeviceLookup.h"
 #include "WellKnownIds.h"
 
 #include <GL/gl.h>
@@ -133,11 +132,52 @@ const char* TextureImportC::get_filename()
   return m_file_name.c_str();
 }
 
+const char* TextureImportC::get_info()
+{
+  static char text[256];
+  if (!m_loaded) {
+    std::snprintf(text, sizeof(text), "error loading file");
+    return text;
+  }
+  double file_kb = 0.0, texture_kb = 0.0;
+  int levels = 1;
+  info_figures(file_kb, texture_kb, levels);
+  const std::string source = describe_source();
+  std::snprintf(text, sizeof(text), "%s | %.2fKB | %.2fKB | %dx%d M:%d T:%s", source.c_str(), file_kb, texture_kb,
+                m_raw.width, m_raw.height, levels, transparency_name(m_transparency_mode));
+  return text;
+}
+
+bool TextureImportC::import_file(const char* file_name, const uint8_t* signature, size_t signature_size)
+{
+  m_file_name = file_name ? file_name : "";
+  m_loaded = false;
+  delete_texture();
+  m_raw.free_pixels();
+  uint8_t head[16];
+  if (signature_size > sizeof(head) || !store_file(file_name, signature_size, head))
+    return false;
+  if (signature_size > 0 && std::memcmp(head, signature, signature_size) != 0) {
+    free_file_data();
+    return false;
+  }
+  m_loaded = decode_stored();
+  return m_loaded;
+}
+
+bool TextureImportC::decode_stored()
+{
+  m_raw.free_pixels();
+  if (!m_file_data || m_file_size == 0)
+    return false;
+  return decode_file(m_file_data, m_file_size);
+}
+
 int TextureImportC::initialize(int reason, DeviceSetC* device_set, TimeBaseC*)
 {
   if (reason != INITIALIZE_DEVICE_CHANGED || !device_set)
     return 0;
-  GraphicsDriverC* device = device_set->get_device_by_class(CID_OPENGL_DEVICE);
+  GraphicsDriverC* device = opengl_device(device_set);
   if (device && device->get_state() == DEVICE_STATE_LOST)
     delete_texture();
   return 0;

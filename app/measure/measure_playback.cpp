@@ -15,9 +15,8 @@
 //        [--seconds S] [--no-warm-up] [--close-early] [--runs N]
 #include "BuiltinClasses.h"
 #include "DemoPlayerC.h"
-#include "DeviceSetC.h"
+#include "DeviceLookup.h"
 #include "DialogWindowC.h"
-#include "GraphicsDriverC.h"
 #include "SetupDialogC.h"
 #include "WellKnownIds.h"
 #include "WindowMessages.h"
@@ -80,7 +79,7 @@ struct Run {
 
 void quit(Run* run)
 {
-  GraphicsDriverC* device = run->player->get_device_set()->get_device(SC_GRAPHICS_DEVICE);
+  GraphicsDriverC* device = graphics_device(run->player->get_device_set());
   if (device)
     post_window_message(device->get_hwnd(), DEVICE_QUIT_REQUEST);
 }

@@ -4,17 +4,15 @@
 #include "EffectHelpers.h"
 
 #include "ColorParameterC.h"
-#include "DeviceSetC.h"
+#include "DeviceLookup.h"
 #include "FileParameterC.h"
 #include "FloatParameterC.h"
 #include "GizmoBaseC.h"
-#include "GraphicsDriverC.h"
 #include "ImageImportableC.h"
 #include "ImageMapImportableC.h"
 #include "ImportHandleC.h"
 #include "IntParameterC.h"
 #include "Vector2ParameterC.h"
-#include "ViewportInterfaceC.h"
 #include "WellKnownIds.h"
 
 ParameterC* find_parameter(GizmoBaseC* gizmo, int id, int type)
@@ -93,9 +91,8 @@ ImageMapImportableC* as_image_map(ImportableBaseC* importable)
 
 bool find_opengl_viewport(DeviceSetC* device_set, GraphicsDriverC*& device, ViewportInterfaceC*& viewport)
 {
-  device = device_set ? device_set->get_device_by_class(CID_OPENGL_DEVICE) : nullptr;
-  DeviceFacetC* facet = device ? device->get_interface(SC_VIEWPORT) : nullptr;
-  viewport = facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;
+  device = opengl_device(device_set);
+  viewport = viewport_of(device);
   if (!viewport)
     device = nullptr;
   return viewport != nullptr;
@@ -144,24 +141,4 @@ int load_effect_chunks(EffectBaseC* effect, ChunkReaderC* reader, const StoredGi
     }
     return READ_OK;
   });
-}
-
-void copy_gizmos(std::initializer_list<GizmoBaseC*> mine, std::initializer_list<GizmoBaseC*> theirs)
-{
-  auto other = theirs.begin();
-  for (GizmoBaseC* gizmo : mine) {
-    if (other == theirs.end())
-      break;
-    if (gizmo && *other)
-      gizmo->copy(*other);
-    ++other;
-  }
-}
-
-void release_gizmos(std::initializer_list<GizmoBaseC*> gizmos)
-{
-  for (GizmoBaseC* gizmo : gizmos) {
-    if (gizmo)
-      gizmo->release();
-  }
 }

@@ -7,7 +7,6 @@
 #include "Vec2C.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 class ChunkReaderC;
 class ChunkWriterC;
@@ -46,12 +45,6 @@ bool find_opengl_viewport(DeviceSetC* device_set, GraphicsDriverC*& device, View
 
 // Even-odd rule over the quad's four edges.
 bool point_in_quad(const Vec2C corners[4], const Vec2C& point);
-
-// Gizmo ownership of effects that hold their gizmos in members, over lists of the same
-// length and order: copy_gizmos asks each of `mine` to copy the matching one of `theirs`;
-// release_gizmos releases each. Null entries are skipped.
-void copy_gizmos(std::initializer_list<GizmoBaseC*> mine, std::initializer_list<GizmoBaseC*> theirs);
-void release_gizmos(std::initializer_list<GizmoBaseC*> gizmos);
 
 // A gizmo an effect stores in a chunk of its own.
 struct StoredGizmo {

@@ -13,7 +13,6 @@
 #include "ViewportInterfaceC.h"
 
 #include <GL/gl.h>
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,12 +21,6 @@ const uint32_t CHUNK_TRANSFORM = 0x2000;
 const uint32_t CHUNK_ATTRIBUTES = 0x3000;
 const uint32_t CHUNK_RENDER = 0x4000;
 const uint32_t CHUNK_EFFECT = 0x5000;
-
-bool finite_box(const Box2C& box)
-{
-  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
-         std::isfinite(box.max.y);
-}
 
 } // namespace
 
@@ -73,13 +66,7 @@ int RotoEffectBaseC::set_default_file(int time, ImportHandleC* file)
 
 ParameterC* RotoEffectBaseC::get_default_param(int role)
 {
-  switch (role) {
-  case DEFAULT_PARAM_POSITION: return find_parameter(transform_gizmo(), POSITION, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_ROTATION: return find_parameter(transform_gizmo(), ROTATION, PARAM_TYPE_FLOAT);
-  case DEFAULT_PARAM_SCALE: return find_parameter(transform_gizmo(), SCALE, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_PIVOT: return find_parameter(transform_gizmo(), PIVOT, PARAM_TYPE_VECTOR2);
-  default: return nullptr;
-  }
+  return default_transform_param(transform_gizmo(), role, {POSITION, ROTATION, SCALE, PIVOT});
 }
 
 bool RotoEffectBaseC::hit_test(const Vec2C& point)
@@ -129,14 +116,7 @@ bool RotoEffectBaseC::place(int time, DeviceSetC* device_set, TimeBaseC* time_ba
 
   for (int i = 0; i < 4; ++i)
     m_corners[i] = m_matrix.transform(corners[i]);
-  m_bbox = Box2C(m_corners[0], m_corners[0]);
-  for (int i = 1; i < 4; ++i) {
-    const Vec2C& p = m_corners[i];
-    m_bbox.min.x = std::min(m_bbox.min.x, p.x);
-    m_bbox.min.y = std::min(m_bbox.min.y, p.y);
-    m_bbox.max.x = std::max(m_bbox.max.x, p.x);
-    m_bbox.max.y = std::max(m_bbox.max.y, p.y);
-  }
+  m_bbox = bounding_box(m_corners, 4);
   m_time = time;
 
   ViewportInterfaceC* viewport = nullptr;
@@ -145,7 +125,7 @@ bool RotoEffectBaseC::place(int time, DeviceSetC* device_set, TimeBaseC* time_ba
   const float width = std::fabs(m_bbox.max.x - m_bbox.min.x);
   const float height = std::fabs(m_bbox.max.y - m_bbox.min.y);
   // A rectangle without area (a zero scale) has no aspect ratio and shows nothing.
-  if (!finite_box(m_bbox) || width <= 0.0f || height <= 0.0f)
+  if (!is_finite_box(m_bbox) || width <= 0.0f || height <= 0.0f)
     return false;
   viewport->set_perspective(m_bbox, placement.fov, width / height, 1.0f, 100.0f);
   render_gizmo()->clear_buffers();

@@ -24,7 +24,6 @@
 
 #include <GL/gl.h>
 #include <cfloat>
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -46,18 +45,6 @@ TableClassDescC<XImageEffectC> g_x_image_desc({
     "res://img_help.html",
     0, {},
     1, {CID_OPENGL_DEVICE}});
-
-void grow(Box2C& box, const Vec2C& p)
-{
-  if (p.x < box.min.x)
-    box.min.x = p.x;
-  if (p.y < box.min.y)
-    box.min.y = p.y;
-  if (p.x > box.max.x)
-    box.max.x = p.x;
-  if (p.y > box.max.y)
-    box.max.y = p.y;
-}
 
 } // namespace
 
@@ -129,13 +116,7 @@ int XImageEffectC::set_default_file(int time, ImportHandleC* file)
 
 ParameterC* XImageEffectC::get_default_param(int role)
 {
-  switch (role) {
-  case DEFAULT_PARAM_POSITION: return find_parameter(transform_gizmo(), POSITION, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_ROTATION: return find_parameter(transform_gizmo(), ROTATION, PARAM_TYPE_FLOAT);
-  case DEFAULT_PARAM_SCALE: return find_parameter(transform_gizmo(), SCALE, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_PIVOT: return find_parameter(transform_gizmo(), PIVOT, PARAM_TYPE_VECTOR2);
-  default: return nullptr;
-  }
+  return default_transform_param(transform_gizmo(), role, {POSITION, ROTATION, SCALE, PIVOT});
 }
 
 bool XImageEffectC::hit_test(const Vec2C& point)
@@ -166,8 +147,7 @@ int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_
   if (m_quads.empty())
     return 0;
   // Values that are not finite (a damaged document) cannot be projected.
-  if (!std::isfinite(m_bbox.min.x) || !std::isfinite(m_bbox.min.y) || !std::isfinite(m_bbox.max.x) ||
-      !std::isfinite(m_bbox.max.y))
+  if (!is_finite_box(m_bbox))
     return 0;
   draw(device, viewport, image);
   return 0;
@@ -248,7 +228,7 @@ void XImageEffectC::build_quads(int time, const Vec2C& half)
         quad.points[4 + i] = quad.points[i];
     }
     for (const Vec2C& p : quad.points)
-      grow(box, p);
+      grow_box(box, p);
     m_quads.push_back(quad);
   }
   m_bbox = box;

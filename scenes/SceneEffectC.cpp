@@ -14,7 +14,6 @@
 #include "ViewportBoxScope.h"
 #include "WellKnownIds.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,11 +28,6 @@ TableClassDescC<SceneEffectC> g_scene_effect_desc({
     "int://SceneEffect.html",
     0, {},
     0, {}});
-
-bool finite_box(const Box2C& box)
-{
-  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) && std::isfinite(box.max.y);
-}
 
 } // namespace
 
@@ -89,11 +83,7 @@ int SceneEffectC::set_default_file(int time, ImportHandleC* file)
 
 ParameterC* SceneEffectC::get_default_param(int role)
 {
-  switch (role) {
-  case DEFAULT_PARAM_POSITION: return find_parameter(transform_gizmo(), POSITION, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_SCALE: return find_parameter(transform_gizmo(), SCALE, PARAM_TYPE_VECTOR2);
-  default: return nullptr;
-  }
+  return default_transform_param(transform_gizmo(), role, {POSITION, -1, SCALE, -1});
 }
 
 bool SceneEffectC::hit_test(const Vec2C& point)
@@ -132,13 +122,7 @@ int SceneEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_b
   const Vec2C base[4] = {Vec2C(-hw, -hh), Vec2C(hw, -hh), Vec2C(hw, hh), Vec2C(-hw, hh)};
   for (int i = 0; i < 4; ++i)
     m_corners[i] = m_matrix.transform(base[i]);
-  m_bbox = Box2C(m_corners[0], m_corners[0]);
-  for (const Vec2C& c : m_corners) {
-    m_bbox.min.x = std::min(m_bbox.min.x, c.x);
-    m_bbox.min.y = std::min(m_bbox.min.y, c.y);
-    m_bbox.max.x = std::max(m_bbox.max.x, c.x);
-    m_bbox.max.y = std::max(m_bbox.max.y, c.y);
-  }
+  m_bbox = bounding_box(m_corners, 4);
 
   GraphicsDriverC* device = graphics_device(device_set);
   ViewportInterfaceC* viewport = viewport_of(device);
@@ -149,7 +133,7 @@ int SceneEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_b
   const float bh = std::fabs(m_bbox.height());
   const float w = static_cast<float>(composition->get_layout_width());
   const float h = static_cast<float>(composition->get_layout_height());
-  if (!finite_box(m_bbox) || bw <= 0.0f || bh <= 0.0f || w <= 0.0f || h <= 0.0f)
+  if (!is_finite_box(m_bbox) || bw <= 0.0f || bh <= 0.0f || w <= 0.0f || h <= 0.0f)
     return 0;
   NestedDrawScope scope(composition);
   if (!scope.entered())

@@ -15,6 +15,8 @@
 #include "Vector2ParameterC.h"
 #include "WellKnownIds.h"
 
+#include <cmath>
+
 ParameterC* find_parameter(GizmoBaseC* gizmo, int id, int type)
 {
   if (!gizmo)
@@ -111,6 +113,46 @@ bool point_in_quad(const Vec2C corners[4], const Vec2C& point)
     }
   }
   return inside;
+}
+
+void grow_box(Box2C& box, const Vec2C& point)
+{
+  if (point.x < box.min.x)
+    box.min.x = point.x;
+  if (point.y < box.min.y)
+    box.min.y = point.y;
+  if (point.x > box.max.x)
+    box.max.x = point.x;
+  if (point.y > box.max.y)
+    box.max.y = point.y;
+}
+
+Box2C bounding_box(const Vec2C* points, int count)
+{
+  Box2C box(points[0], points[0]);
+  for (int i = 1; i < count; ++i)
+    grow_box(box, points[i]);
+  return box;
+}
+
+bool is_finite_box(const Box2C& box)
+{
+  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
+         std::isfinite(box.max.y);
+}
+
+ParameterC* default_transform_param(GizmoBaseC* transform, int role, const TransformParamIds& ids)
+{
+  int id = -1;
+  int type = PARAM_TYPE_VECTOR2;
+  switch (role) {
+  case DEFAULT_PARAM_POSITION: id = ids.position; break;
+  case DEFAULT_PARAM_ROTATION: id = ids.rotation; type = PARAM_TYPE_FLOAT; break;
+  case DEFAULT_PARAM_SCALE: id = ids.scale; break;
+  case DEFAULT_PARAM_PIVOT: id = ids.pivot; break;
+  default: break;
+  }
+  return id < 0 ? nullptr : find_parameter(transform, id, type);
 }
 
 int save_effect_chunks(EffectBaseC* effect, ChunkWriterC* writer, const StoredGizmo* gizmos, int count)

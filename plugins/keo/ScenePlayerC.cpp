@@ -152,11 +152,8 @@ int ScenePlayerC::set_default_file(int time, ImportHandleC* file)
 
 ParameterC* ScenePlayerC::get_default_param(int role)
 {
-  switch (role) {
-  case DEFAULT_PARAM_POSITION: return find_parameter(get_transform_gizmo(), PlayerTransformGizmoC::POSITION, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_SCALE: return find_parameter(get_transform_gizmo(), PlayerTransformGizmoC::SCALE, PARAM_TYPE_VECTOR2);
-  default: return nullptr;
-  }
+  return default_transform_param(get_transform_gizmo(), role,
+                                 {PlayerTransformGizmoC::POSITION, -1, PlayerTransformGizmoC::SCALE, -1});
 }
 
 bool ScenePlayerC::hit_test(const Vec2C& point)
@@ -318,8 +315,7 @@ int ScenePlayerC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_b
   ViewportInterfaceC* viewport = nullptr;
   if (!find_opengl_viewport(device_set, m_device, viewport))
     return 0;
-  if (!std::isfinite(m_bbox.min.x) || !std::isfinite(m_bbox.min.y) || !std::isfinite(m_bbox.max.x) ||
-      !std::isfinite(m_bbox.max.y))
+  if (!is_finite_box(m_bbox))
     return 0;
   viewport->set_ortho(m_bbox, m_bbox.min.x, m_bbox.max.x, m_bbox.max.y, m_bbox.min.y, -1.0f, 1.0f);
   if (border->is_enabled())

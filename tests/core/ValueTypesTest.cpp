@@ -5,10 +5,15 @@
 #include "ChunkWriterC.h"
 #include "QuaternionC.h"
 #include "RgbaC.h"
+#include "Saturate.h"
 #include "ValueStream.h"
 #include "WellKnownIds.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
 
 #include <cmath>
 
@@ -66,6 +71,28 @@ TEST(ValueTypes, VectorHelpers)
   EXPECT_FLOAT_EQ(c.g, 0.0f);
   EXPECT_NEAR(c.b, 0.50196f, 1e-5f);
   EXPECT_FLOAT_EQ(c.a, 1.0f);
+}
+
+TEST(ValueTypes, SaturatingFloatToIntTruncatesAndClamps)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    double value;
+    int expected;
+  } cases[] = {
+      {2.9, 2},           {-2.9, -2},           {nan, 0},
+      {inf, INT_MAX},     {-inf, INT_MIN},      {3.0e9, INT_MAX},
+      {-3.0e9, INT_MIN},  {2147483647.0, INT_MAX}, {-2147483648.0, INT_MIN},
+      {2147483646.5, 2147483646},
+      // The largest float below 2^31 still fits.
+      {static_cast<double>(2147483520.0f), 2147483520},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(saturate_to_int(c.value), c.expected) << c.value;
+  // A float argument gives what it gives as a double.
+  EXPECT_EQ(saturate_to_int(2147483648.0f), INT_MAX);
+  EXPECT_EQ(saturate_to_int(-0.5f), 0);
 }
 
 TEST(ValueTypes, Affine2RowVectorsApplyLeftFirst)

@@ -391,18 +391,7 @@ void TextureImportC::delete_texture()
 
 bool TextureImportC::refit(int limit)
 {
-  const int tw = texture_safe_size(m_raw.width, limit);
-  const int th = texture_safe_size(m_raw.height, limit);
-  const size_t size = static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(m_pixel_bytes);
-  uint8_t* fitted = static_cast<uint8_t*>(std::malloc(size));
-  if (!fitted)
-    return false;
-  resample_nearest(m_pixel_bytes, m_raw.data, m_raw.width, m_raw.height, fitted, tw, th);
-  std::free(m_raw.data);
-  m_raw.data = fitted;
-  m_raw.width = tw;
-  m_raw.height = th;
-  return true;
+  return resample_raw(texture_safe_size(m_raw.width, limit), texture_safe_size(m_raw.height, limit));
 }
 
 bool TextureImportC::fit_image(const RawImageC& decoded, int bytes_per_pixel)
@@ -416,16 +405,23 @@ bool TextureImportC::fit_image(const RawImageC& decoded, int bytes_per_pixel)
   const int th = texture_safe_size(decoded.height);
   if (tw == decoded.width && th == decoded.height)
     return true;
-  const size_t size = static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(bytes_per_pixel);
-  uint8_t* fitted = static_cast<uint8_t*>(std::malloc(size));
-  if (!fitted) {
+  if (!resample_raw(tw, th)) {
     m_raw.free_pixels();
     return false;
   }
-  resample_nearest(bytes_per_pixel, decoded.data, decoded.width, decoded.height, fitted, tw, th);
+  return true;
+}
+
+bool TextureImportC::resample_raw(int width, int height)
+{
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(m_pixel_bytes);
+  uint8_t* resampled = static_cast<uint8_t*>(std::malloc(size));
+  if (!resampled)
+    return false;
+  resample_nearest(m_pixel_bytes, m_raw.data, m_raw.width, m_raw.height, resampled, width, height);
   std::free(m_raw.data);
-  m_raw.data = fitted;
-  m_raw.width = tw;
-  m_raw.height = th;
+  m_raw.data = resampled;
+  m_raw.width = width;
+  m_raw.height = height;
   return true;
 }

@@ -101,6 +101,9 @@ protected:
   bool fit_image(const RawImageC& decoded, int bytes_per_pixel);
   // Reduces the fitted image to the given largest edge. False when the memory runs out.
   bool refit(int limit);
+  // Resamples the raw image to the size (nearest sample); false, keeping it, when the
+  // memory runs out.
+  bool resample_raw(int width, int height);
 
   std::string m_file_name;
   uint8_t* m_file_data = nullptr;

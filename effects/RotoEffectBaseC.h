@@ -6,8 +6,8 @@
 // applies the Render gizmo and turns the modelview matrix by angles that grow with time;
 // the concrete effect draws its solid. It adds no virtual operation to EffectBaseC.
 //
-// Ownership: owns its four gizmos (GizmoTableEffectC), unless it is a restore snapshot, which shares its
-// source's. Failure: without an OpenGL device or viewport, or with a rectangle that has no
+// Ownership: owns its four gizmos (GizmoTableEffectC), unless it is a restore snapshot,
+// which shares its source's. Failure: without an OpenGL device or viewport, or with a rectangle that has no
 // area, nothing is drawn (corners, matrix and bounding box are still updated); load answers
 // the stream's result codes and skips unknown chunks.
 #include "Affine2C.h"

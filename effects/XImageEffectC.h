@@ -6,7 +6,8 @@
 // gizmo. Gizmos: 0 "Transform", 1 "Attributes", 2 "Render", 3 "Border", 4 "Blur".
 //
 // Ownership: owns its five gizmos (GizmoTableEffectC), unless it is a restore snapshot,
-// which shares its source's. The importables reached through its file parameters are the import list's.
+// which shares its source's. The importables reached through its file parameters are the
+// import list's.
 // Failure: without an image it draws a 50 x 50 untextured quad; without an OpenGL device or
 // viewport it draws nothing but still rebuilds its quads and bounding box; load answers the
 // stream's result codes and skips unknown chunks.

@@ -5,8 +5,8 @@
 // clipped to the part of it inside the parent's layout. Gizmos: 0 "Transform" (Position,
 // Scale), 1 "Attributes" (Scene, Clear Layout).
 //
-// Ownership: owns its two gizmos (GizmoTableEffectC), unless it is a restore snapshot, which shares its
-// source's. The scene is the import list's. Failure: without a scene it places a 50 x 50
+// Ownership: owns its two gizmos (GizmoTableEffectC), unless it is a restore snapshot,
+// which shares its source's. The scene is the import list's. Failure: without a scene it places a 50 x 50
 // rectangle (bounding box and hit test work) and draws nothing; nothing is drawn either
 // without a graphics device and viewport, for a rectangle of no area, or where the nesting
 // guard refuses (a cycle or nesting too deep).

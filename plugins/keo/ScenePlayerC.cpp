@@ -552,7 +552,10 @@ void ScenePlayerC::draw_object(SceneObjectC* object)
   case MODE_WIRE_COLORED:
   case MODE_WIRE_WIRECOLOR:
   case MODE_WIRE_FILL: {
-    if (m_mode == MODE_WIRE_FILL && RenderGizmoC::switch_byte(int_param(get_render_gizmo(), RenderGizmoC::DEPTH_TEST, m_time, 1)) != 0) {
+    const bool fill_depth =
+        m_mode == MODE_WIRE_FILL &&
+        RenderGizmoC::switch_byte(int_param(get_render_gizmo(), RenderGizmoC::DEPTH_TEST, m_time, 1)) != 0;
+    if (fill_depth) {
       // The filled faces only reach the depth buffer.
       glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
       glColor4f(1.0f, 1.0f, 1.0f, alpha);

@@ -8,11 +8,11 @@
 // Stored form: 0x1000 the effect's base record, then 0x2000 ... 0x6000 the five gizmos, all
 // version 1. Light and custom-attribute gizmos are stored by their items.
 //
-// Ownership: owns its five gizmos (GizmoTableEffectC; a restore snapshot shares its source's); the light and
-// custom-attribute gizmos belong to the scene's items and are only listed. Failure: without
-// an OpenGL device and viewport nothing is drawn; without a scene or a camera only the
-// border is drawn; lights beyond what the OpenGL implementation offers are left out; load
-// answers the stream's result codes.
+// Ownership: owns its five gizmos (GizmoTableEffectC; a restore snapshot shares its
+// source's); the light and custom-attribute gizmos belong to the scene's items and are only
+// listed. Failure: without an OpenGL device and viewport nothing is drawn; without a scene
+// or a camera only the border is drawn; lights beyond what the OpenGL implementation offers
+// are left out; load answers the stream's result codes.
 #include "BorderGizmoC.h"
 #include "FogGizmoC.h"
 #include "GizmoTableEffectC.h"

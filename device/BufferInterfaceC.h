@@ -1,7 +1,8 @@
 #pragma once
 // BufferInterfaceC: an offscreen render target of a graphics device that can leave its
-// image in a texture. It owns its render surface, texture and viewport. State is 1 while
-// it has no usable surface (init not yet succeeded) and 0 after a successful init;
+// image in a texture. It owns its render surface, texture and viewport. Its state is
+// DEVICE_STATE_NO_SURFACE while it has no usable surface (init not yet succeeded, or the
+// surface was lost) and DEVICE_STATE_NORMAL after a successful init;
 // flush, bind_texture and read_pixels do nothing without a surface.
 // Threads: the one drawing thread (the player's), like the device that made the buffer.
 #include "DeviceFacetC.h"

@@ -10,9 +10,13 @@
 class ChunkReaderC;
 class ChunkWriterC;
 
-// State words set by the environment through set_state; the player never changes them.
+// State words. Drivers' states are set by the environment through set_state (the player
+// never changes them); a buffer sets its own.
 enum DeviceState {
   DEVICE_STATE_NORMAL = 0,
+  // An offscreen buffer without a usable surface (not yet initialised, or its surface
+  // was lost): it draws and binds nothing.
+  DEVICE_STATE_NO_SURFACE = 1,
   // The driver's context was lost: importers delete their textures when they receive
   // initialize with INITIALIZE_DEVICE_CHANGED.
   DEVICE_STATE_LOST = 2,

@@ -48,7 +48,7 @@ OpenGLBufferC::OpenGLBufferC(OpenGLDeviceC* device)
       m_colour_renderbuffer(0), m_depth_renderbuffer(0), m_mode(0), m_texture(0), m_lost(false),
       m_lost_width(0), m_lost_height(0)
 {
-  m_state = 1;
+  m_state = DEVICE_STATE_NO_SURFACE;
   if (m_device)
     m_device->attach_buffer(this);
 }
@@ -140,7 +140,7 @@ void OpenGLBufferC::release_surface()
   m_colour_renderbuffer = 0;
   m_depth_renderbuffer = 0;
   m_texture = 0;
-  m_state = 1;
+  m_state = DEVICE_STATE_NO_SURFACE;
 }
 
 void OpenGLBufferC::lose_surface()
@@ -155,7 +155,7 @@ void OpenGLBufferC::lose_surface()
 
 bool OpenGLBufferC::init(int mode, int width, int height)
 {
-  m_state = 1;
+  m_state = DEVICE_STATE_NO_SURFACE;
   m_lost = false;
   if (!m_device || !m_device->get_hwnd() || !m_device->get_glrc())
     return false;
@@ -232,7 +232,7 @@ bool OpenGLBufferC::init(int mode, int width, int height)
   report_gl_error("OpenGLBufferC::init() [done]");
   SDL_GL_MakeCurrent(previous_window, previous_context);
   m_mode = mode;
-  m_state = 0;
+  m_state = DEVICE_STATE_NORMAL;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "AspectFit.h"
 #include "DebugOutput.h"
 #include "MessageBox.h"
+#include "OpenGLAttribGroups.h"
 #include "OpenGLBufferC.h"
 #include "OpenGLDrawC.h"
 #include "OpenGLViewportC.h"
@@ -512,7 +513,7 @@ void OpenGLDeviceC::end_draw() {}
 void OpenGLDeviceC::push_render_state()
 {
   glDepthMask(GL_TRUE);
-  glPushAttrib(0xFFFFF);
+  glPushAttrib(OPENGL_ALL_ATTRIB_GROUPS);
   glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glMatrixMode(GL_MODELVIEW);

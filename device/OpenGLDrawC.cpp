@@ -1,8 +1,7 @@
 #include "OpenGLDrawC.h"
 
 #include "BitmapFontC.h"
-#include "GraphicsDriverC.h"
-#include "ViewportInterfaceC.h"
+#include "DeviceLookup.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -33,12 +32,7 @@ const char* OpenGLDrawC::get_class_name()
 
 ViewportInterfaceC* OpenGLDrawC::get_viewport()
 {
-  if (!m_device)
-    return nullptr;
-  DeviceFacetC* facet = m_device->get_interface(SC_VIEWPORT);
-  if (!facet || facet->get_super_class_id() != SC_VIEWPORT)
-    return nullptr;
-  return static_cast<ViewportInterfaceC*>(facet);
+  return viewport_of(m_device);
 }
 
 void OpenGLDrawC::begin_draw()

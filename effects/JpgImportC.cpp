@@ -11,6 +11,9 @@
 
 namespace {
 
+// Decoded JPEG pixels are 24-bit RGB.
+const int JPEG_BITS_PER_PIXEL = 24;
+
 TableClassDescC<JpgImportC> g_jpg_import_desc({
     CLASS_TYPE_FILE_IMPORTER, CID_JPG_IMPORT, SC_IMAGE,
     "JPG Image ", "Importer for JPEG images based on libjpeg",
@@ -42,14 +45,7 @@ DataObjectC* JpgImportC::create(DataObjectC* source)
 
 bool JpgImportC::load_file(const char* file_name, ImportContextC*)
 {
-  m_file_name = file_name ? file_name : "";
-  m_loaded = false;
-  delete_texture();
-  m_raw.free_pixels();
-  if (!store_file(file_name, 0, nullptr))
-    return false;
-  m_loaded = decode_jpeg();
-  return m_loaded;
+  return import_file(file_name, nullptr, 0);
 }
 
 ClassIdentC JpgImportC::get_class_id()
@@ -62,41 +58,24 @@ const char* JpgImportC::get_class_name()
   return "JPG Image";
 }
 
-const char* JpgImportC::get_info()
+std::string JpgImportC::describe_source()
 {
-  static char text[256];
-  if (!m_loaded) {
-    std::snprintf(text, sizeof(text), "error loading file");
-    return text;
-  }
-  double file_kb = 0.0, texture_kb = 0.0;
-  int levels = 1;
-  info_figures(file_kb, texture_kb, levels);
-  std::snprintf(text, sizeof(text), "RGB %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s", m_source_width,
-                m_source_height, 24, file_kb, texture_kb, m_raw.width, m_raw.height, levels,
-                transparency_name(m_transparency_mode));
+  char text[64];
+  std::snprintf(text, sizeof(text), "RGB %dx%dx%d", m_source_width, m_source_height, JPEG_BITS_PER_PIXEL);
   return text;
 }
 
 int JpgImportC::get_bits_per_pixel()
 {
-  return 24;
+  return JPEG_BITS_PER_PIXEL;
 }
 
-bool JpgImportC::decode_stored()
+bool JpgImportC::decode_file(const uint8_t* data, uint32_t size)
 {
-  return decode_jpeg();
-}
-
-bool JpgImportC::decode_jpeg()
-{
-  m_raw.free_pixels();
-  if (!m_file_data || m_file_size == 0)
-    return false;
   RawImageC decoded;
-  if (!decode_jpeg_memory(m_file_data, m_file_size, decoded))
+  if (!decode_jpeg_memory(data, size, decoded))
     return false;
-  return fit_image(decoded, 3);
+  return fit_image(decoded, JPEG_BITS_PER_PIXEL / 8);
 }
 
 int JpgImportC::save_settings(ChunkWriterC* writer)
@@ -138,5 +117,5 @@ int JpgImportC::load_settings(ChunkReaderC* reader)
 
 int JpgImportC::get_info_bytes_per_pixel()
 {
-  return 3;
+  return JPEG_BITS_PER_PIXEL / 8;
 }

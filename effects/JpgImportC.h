@@ -22,14 +22,13 @@ public:
   bool load_file(const char* file_name, ImportContextC* context) override;
   ClassIdentC get_class_id() override;
   const char* get_class_name() override;
-  const char* get_info() override;
   int get_bits_per_pixel() override;
 
-  bool decode_stored() override;
-  // Decodes the stored bytes into the raw image and fits it; true on success.
-  bool decode_jpeg();
-
 protected:
+  // libjpeg into 24-bit RGB.
+  bool decode_file(const uint8_t* data, uint32_t size) override;
+  // "RGB <w>x<h>x24".
+  std::string describe_source() override;
   int save_settings(ChunkWriterC* writer) override;
   int load_settings(ChunkReaderC* reader) override;
   int get_info_bytes_per_pixel() override;

@@ -12,6 +12,8 @@
 namespace {
 
 const uint8_t PNG_SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// The colour type of paletted files.
+const int COLOR_TYPE_PALETTE = 3;
 
 const char* color_type_name(int color_type)
 {
@@ -70,19 +72,7 @@ int PngImportC::restore(DataObjectC* other)
 
 bool PngImportC::load_file(const char* file_name, ImportContextC*)
 {
-  m_file_name = file_name ? file_name : "";
-  m_loaded = false;
-  delete_texture();
-  m_raw.free_pixels();
-  uint8_t signature[8];
-  if (!store_file(file_name, sizeof(signature), signature))
-    return false;
-  if (std::memcmp(signature, PNG_SIGNATURE, sizeof(signature)) != 0) {
-    free_file_data();
-    return false;
-  }
-  m_loaded = decode_png();
-  return m_loaded;
+  return import_file(file_name, PNG_SIGNATURE, sizeof(PNG_SIGNATURE));
 }
 
 ClassIdentC PngImportC::get_class_id()
@@ -95,25 +85,14 @@ const char* PngImportC::get_class_name()
   return "PNG Image";
 }
 
-const char* PngImportC::get_info()
+std::string PngImportC::describe_source()
 {
-  static char text[256];
-  if (!m_loaded) {
-    std::snprintf(text, sizeof(text), "error loading file");
-    return text;
-  }
-  double file_kb = 0.0, texture_kb = 0.0;
-  int levels = 1;
-  info_figures(file_kb, texture_kb, levels);
-  if (m_color_type == 3) {
-    std::snprintf(text, sizeof(text), "%s %dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s", color_type_name(m_color_type),
-                  m_source_width, m_source_height, file_kb, texture_kb, m_raw.width, m_raw.height, levels,
-                  transparency_name(m_transparency_mode));
-  } else {
-    std::snprintf(text, sizeof(text), "%s %dx%dx%d | %.2fKB | %.2fKB | %dx%d M:%d T:%s",
-                  color_type_name(m_color_type), m_source_width, m_source_height, get_bits_per_pixel(), file_kb,
-                  texture_kb, m_raw.width, m_raw.height, levels, transparency_name(m_transparency_mode));
-  }
+  char text[64];
+  if (m_color_type == COLOR_TYPE_PALETTE)
+    std::snprintf(text, sizeof(text), "%s %dx%d", color_type_name(m_color_type), m_source_width, m_source_height);
+  else
+    std::snprintf(text, sizeof(text), "%s %dx%dx%d", color_type_name(m_color_type), m_source_width, m_source_height,
+                  get_bits_per_pixel());
   return text;
 }
 
@@ -122,22 +101,14 @@ int PngImportC::get_bits_per_pixel()
   return 8 * m_source_bytes_per_pixel;
 }
 
-bool PngImportC::decode_stored()
+bool PngImportC::decode_file(const uint8_t* data, uint32_t size)
 {
-  return decode_png();
-}
-
-bool PngImportC::decode_png()
-{
-  m_raw.free_pixels();
-  if (!m_file_data || m_file_size == 0)
-    return false;
   PngDecodeSettings settings;
   settings.transparency_mode = m_transparency_mode;
   settings.gamma = m_gamma;
   settings.orientation = m_orientation;
   PngDecodeResult result;
-  if (!decode_png_memory(m_file_data, m_file_size, settings, result))
+  if (!decode_png_memory(data, size, settings, result))
     return false;
   m_palette_entries = result.palette_entries;
   m_color_type = result.color_type;

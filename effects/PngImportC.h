@@ -24,12 +24,7 @@ public:
   bool load_file(const char* file_name, ImportContextC* context) override;
   ClassIdentC get_class_id() override;
   const char* get_class_name() override;
-  const char* get_info() override;
   int get_bits_per_pixel() override;
-
-  bool decode_stored() override;
-  // Decodes the stored bytes into the raw image and fits it; true on success.
-  bool decode_png();
 
   double get_gamma() const { return m_gamma; }
   void set_gamma(double gamma) { m_gamma = gamma; }
@@ -40,6 +35,10 @@ public:
   int get_source_bytes_per_pixel() const { return m_source_bytes_per_pixel; }
 
 protected:
+  // libpng with the importer's transparency, gamma and orientation.
+  bool decode_file(const uint8_t* data, uint32_t size) override;
+  // "PAL <w>x<h>" for palettes, else "<colour type> <w>x<h>x<bits per pixel>".
+  std::string describe_source() override;
   int save_settings(ChunkWriterC* writer) override;
   int load_settings(ChunkReaderC* reader) override;
   int get_info_bytes_per_pixel() override;

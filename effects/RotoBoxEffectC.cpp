@@ -44,10 +44,10 @@ PluginClass::ClassDescC* get_roto_box_desc()
 RotoBoxEffectC::RotoBoxEffectC() : RotoEffectBaseC("Box Size", "Box Distance")
 {
   XImageAttributesC* a = new XImageAttributesC(this, "Attributes", 1, "whole rotationbackground");
-  m_attributes = a;
+  set_gizmo(ATTRIBUTES_GIZMO, a);
   a->add_parameter(new ColorParameterC(a, "Fill Color", RgbaC(1.0f, 1.0f, 1.0f, 1.0f), FILL_COLOR, PARAM_STYLE_COLOR, true));
-  a->add_parameter(new FileParameterC(a, "Source", SC_IMAGE, CID_NONE, SOURCE, 0x8, true));
-  a->add_parameter(new FileParameterC(a, "Maps", SC_IMAGE_MAP, CID_NONE, MAPS, 0x8, false));
+  a->add_parameter(new FileParameterC(a, "Source", SC_IMAGE, CID_NONE, SOURCE, PARAM_STYLE_FILE, true));
+  a->add_parameter(new FileParameterC(a, "Maps", SC_IMAGE_MAP, CID_NONE, MAPS, PARAM_STYLE_FILE, false));
   IntParameterC* selection = new IntParameterC(a, "Selection", -1, SELECTION, PARAM_STYLE_LIST, true, -1, -1, 1);
   selection->add_label(-1, "whole rotationbackground");
   a->add_parameter(selection);
@@ -85,7 +85,7 @@ int RotoBoxEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time
   Placement placement;
   const bool draw = place(time, device_set, time_base, placement);
   // Evaluated as stored documents expect; the faces always show the whole image.
-  (void)int_param(m_attributes, SELECTION, time, -1);
+  (void)int_param(attributes_gizmo(), SELECTION, time, -1);
   if (!draw)
     return 0;
 

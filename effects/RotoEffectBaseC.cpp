@@ -13,7 +13,6 @@
 #include "ViewportInterfaceC.h"
 
 #include <GL/gl.h>
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,29 +22,24 @@ const uint32_t CHUNK_ATTRIBUTES = 0x3000;
 const uint32_t CHUNK_RENDER = 0x4000;
 const uint32_t CHUNK_EFFECT = 0x5000;
 
-bool finite_box(const Box2C& box)
-{
-  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
-         std::isfinite(box.max.y);
-}
-
 } // namespace
 
-RotoEffectBaseC::RotoEffectBaseC(const char* size_label, const char* distance_label) : m_attributes(nullptr), m_time(0)
+RotoEffectBaseC::RotoEffectBaseC(const char* size_label, const char* distance_label)
+    : GizmoTableEffectC({CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_EFFECT}), m_time(0)
 {
   const Vec2C zero(0.0f, 0.0f);
-  m_transform = new ParamGizmoC(this, "Transform", 0);
-  ParamGizmoC* t = m_transform;
+  ParamGizmoC* t = new ParamGizmoC(this, "Transform", 0);
+  set_gizmo(TRANSFORM_GIZMO, t);
   t->add_parameter(new Vector2ParameterC(t, "Position", zero, POSITION, PARAM_STYLE_POSITION, true, zero, zero, 0.1f));
   t->add_parameter(new Vector2ParameterC(t, "Pivot", zero, PIVOT, PARAM_STYLE_PIVOT, true, zero, zero, 0.1f));
   t->add_parameter(new FloatParameterC(t, "Rotation", 180.0f, ROTATION, PARAM_STYLE_ANGLE, true, 0.0f, 0.0f, 1.0f));
   t->add_parameter(
       new Vector2ParameterC(t, "Scale", Vec2C(1.0f, 1.0f), SCALE, PARAM_STYLE_SCALE, true, zero, zero, 0.01f));
 
-  m_render = new RenderGizmoC(static_cast<EffectBaseC*>(this));
+  set_gizmo(RENDER_GIZMO, new RenderGizmoC(static_cast<EffectBaseC*>(this)));
 
-  m_effect = new ParamGizmoC(this, "Effect", 3);
-  ParamGizmoC* e = m_effect;
+  ParamGizmoC* e = new ParamGizmoC(this, "Effect", 3);
+  set_gizmo(EFFECT_GIZMO, e);
   auto real = [e](int id, const char* name, float value, uint32_t style) {
     e->add_parameter(new FloatParameterC(e, name, value, id, style, true, 0.0f, 0.0f, 1.0f));
   };
@@ -61,90 +55,18 @@ RotoEffectBaseC::RotoEffectBaseC(const char* size_label, const char* distance_la
 }
 
 RotoEffectBaseC::RotoEffectBaseC(DataObjectC* source)
-    : EffectBaseC(source), m_transform(nullptr), m_attributes(nullptr), m_render(nullptr), m_effect(nullptr),
-      m_time(0)
+    : GizmoTableEffectC(source, {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_EFFECT}), m_time(0)
 {
-}
-
-RotoEffectBaseC::~RotoEffectBaseC()
-{
-  if (!is_snapshot())
-    release_gizmos({m_transform, m_attributes, m_render, m_effect});
-}
-
-int RotoEffectBaseC::copy(DataObjectC* other)
-{
-  RotoEffectBaseC* source = static_cast<RotoEffectBaseC*>(other);
-  if (!source || source == this)
-    return 0;
-  EffectBaseC::copy(other);
-  copy_gizmos({m_transform, m_attributes, m_render, m_effect},
-              {source->m_transform, source->m_attributes, source->m_render, source->m_effect});
-  return 0;
-}
-
-int RotoEffectBaseC::restore(DataObjectC* other)
-{
-  RotoEffectBaseC* source = static_cast<RotoEffectBaseC*>(other);
-  if (!source || source == this)
-    return 0;
-  EffectBaseC::restore(other);
-  if (is_snapshot()) {
-    m_transform = source->m_transform;
-    m_attributes = source->m_attributes;
-    m_render = source->m_render;
-    m_effect = source->m_effect;
-  }
-  // An owner restored from its own snapshot already holds these gizmos.
-  return 0;
-}
-
-int RotoEffectBaseC::save(ChunkWriterC* writer)
-{
-  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}, {CHUNK_RENDER, m_render}, {CHUNK_EFFECT, m_effect}};
-  return save_effect_chunks(this, writer, gizmos, 4);
-}
-
-int RotoEffectBaseC::load(ChunkReaderC* reader)
-{
-  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}, {CHUNK_RENDER, m_render}, {CHUNK_EFFECT, m_effect}};
-  return load_effect_chunks(this, reader, gizmos, 4);
-}
-
-int RotoEffectBaseC::get_gizmo_count()
-{
-  return 4;
-}
-
-GizmoBaseC* RotoEffectBaseC::get_gizmo(int index)
-{
-  switch (index) {
-  case 0: return m_transform;
-  case 1: return m_attributes;
-  case 2: return m_render;
-  case 3: return m_effect;
-  default: return nullptr;
-  }
 }
 
 int RotoEffectBaseC::set_default_file(int time, ImportHandleC* file)
 {
-  FileParameterC* source = file_param(m_attributes, SOURCE);
-  if (!source)
-    return 0;
-  EditBracket bracket(source, get_undo());
-  return source->set_file(time, file);
+  return set_default_file_of(file_param(attributes_gizmo(), SOURCE), time, file);
 }
 
 ParameterC* RotoEffectBaseC::get_default_param(int role)
 {
-  switch (role) {
-  case DEFAULT_PARAM_POSITION: return find_parameter(m_transform, POSITION, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_ROTATION: return find_parameter(m_transform, ROTATION, PARAM_TYPE_FLOAT);
-  case DEFAULT_PARAM_SCALE: return find_parameter(m_transform, SCALE, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_PIVOT: return find_parameter(m_transform, PIVOT, PARAM_TYPE_VECTOR2);
-  default: return nullptr;
-  }
+  return default_transform_param(transform_gizmo(), role, {POSITION, ROTATION, SCALE, PIVOT});
 }
 
 bool RotoEffectBaseC::hit_test(const Vec2C& point)
@@ -152,29 +74,14 @@ bool RotoEffectBaseC::hit_test(const Vec2C& point)
   return point_in_quad(m_corners, point);
 }
 
-int RotoEffectBaseC::initialize(int, DeviceSetC*, TimeBaseC*)
-{
-  return 0;
-}
-
-void RotoEffectBaseC::get_bbox(Box2C& box)
-{
-  box = m_bbox;
-}
-
-Affine2C RotoEffectBaseC::get_transform_matrix()
-{
-  return m_matrix;
-}
-
 bool RotoEffectBaseC::place(int time, DeviceSetC* device_set, TimeBaseC* time_base, Placement& placement)
 {
   if (is_snapshot())
     return false;
-  const Vec2C position = vec2_param(m_transform, POSITION, time, Vec2C());
-  const Vec2C pivot = vec2_param(m_transform, PIVOT, time, Vec2C());
-  placement.rotation = float_param(m_transform, ROTATION, time, 180.0f);
-  const Vec2C scale = vec2_param(m_transform, SCALE, time, Vec2C(1.0f, 1.0f));
+  const Vec2C position = vec2_param(transform_gizmo(), POSITION, time, Vec2C());
+  const Vec2C pivot = vec2_param(transform_gizmo(), PIVOT, time, Vec2C());
+  placement.rotation = float_param(transform_gizmo(), ROTATION, time, 180.0f);
+  const Vec2C scale = vec2_param(transform_gizmo(), SCALE, time, Vec2C(1.0f, 1.0f));
   // Offset by the pivot, scale by 128 per unit, move to the position ("Rotation" turns
   // the view, not the rectangle).
   Affine2C to_pivot, scaling, to_position;
@@ -183,18 +90,18 @@ bool RotoEffectBaseC::place(int time, DeviceSetC* device_set, TimeBaseC* time_ba
   to_position.set_trans(position);
   m_matrix = to_pivot * scaling * to_position;
 
-  m_render->evaluate(time);
+  render_gizmo()->evaluate(time);
   for (int axis = 0; axis < 3; ++axis) {
-    placement.angle[axis] = float_param(m_effect, X_ANGLE + axis, time, 0.0f);
-    placement.speed[axis] = float_param(m_effect, X_SPEED + axis, time, 0.0f);
+    placement.angle[axis] = float_param(effect_gizmo(), X_ANGLE + axis, time, 0.0f);
+    placement.speed[axis] = float_param(effect_gizmo(), X_SPEED + axis, time, 0.0f);
   }
-  placement.fov = float_param(m_effect, FOV, time, 45.0f);
-  placement.size = float_param(m_effect, SIZE, time, 1.0f);
-  placement.distance = float_param(m_effect, DISTANCE, time, -5.0f);
+  placement.fov = float_param(effect_gizmo(), FOV, time, 45.0f);
+  placement.size = float_param(effect_gizmo(), SIZE, time, 1.0f);
+  placement.distance = float_param(effect_gizmo(), DISTANCE, time, -5.0f);
 
   float half = 25.0f;
   placement.image = nullptr;
-  if (FileParameterC* source = file_param(m_attributes, SOURCE)) {
+  if (FileParameterC* source = file_param(attributes_gizmo(), SOURCE)) {
     ImportHandleC* handle = nullptr;
     int file_time = 0;
     source->get_file_and_time(time, &handle, &file_time);
@@ -205,18 +112,11 @@ bool RotoEffectBaseC::place(int time, DeviceSetC* device_set, TimeBaseC* time_ba
     }
   }
   const Vec2C corners[4] = {Vec2C(-half, -half), Vec2C(half, -half), Vec2C(half, half), Vec2C(-half, half)};
-  m_colour = color_param(m_attributes, FILL_COLOR, time, RgbaC(1.0f, 1.0f, 1.0f, 1.0f));
+  m_colour = color_param(attributes_gizmo(), FILL_COLOR, time, RgbaC(1.0f, 1.0f, 1.0f, 1.0f));
 
   for (int i = 0; i < 4; ++i)
     m_corners[i] = m_matrix.transform(corners[i]);
-  m_bbox = Box2C(m_corners[0], m_corners[0]);
-  for (int i = 1; i < 4; ++i) {
-    const Vec2C& p = m_corners[i];
-    m_bbox.min.x = std::min(m_bbox.min.x, p.x);
-    m_bbox.min.y = std::min(m_bbox.min.y, p.y);
-    m_bbox.max.x = std::max(m_bbox.max.x, p.x);
-    m_bbox.max.y = std::max(m_bbox.max.y, p.y);
-  }
+  m_bbox = bounding_box(m_corners, 4);
   m_time = time;
 
   ViewportInterfaceC* viewport = nullptr;
@@ -225,11 +125,11 @@ bool RotoEffectBaseC::place(int time, DeviceSetC* device_set, TimeBaseC* time_ba
   const float width = std::fabs(m_bbox.max.x - m_bbox.min.x);
   const float height = std::fabs(m_bbox.max.y - m_bbox.min.y);
   // A rectangle without area (a zero scale) has no aspect ratio and shows nothing.
-  if (!finite_box(m_bbox) || width <= 0.0f || height <= 0.0f)
+  if (!is_finite_box(m_bbox) || width <= 0.0f || height <= 0.0f)
     return false;
   viewport->set_perspective(m_bbox, placement.fov, width / height, 1.0f, 100.0f);
-  m_render->clear_buffers();
-  m_render->apply_state();
+  render_gizmo()->clear_buffers();
+  render_gizmo()->apply_state();
   return true;
 }
 

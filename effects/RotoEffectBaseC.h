@@ -6,22 +6,22 @@
 // applies the Render gizmo and turns the modelview matrix by angles that grow with time;
 // the concrete effect draws its solid. It adds no virtual operation to EffectBaseC.
 //
-// Ownership: owns its four gizmos, unless it is a restore snapshot, which shares its
-// source's. Failure: without an OpenGL device or viewport, or with a rectangle that has no
+// Ownership: owns its four gizmos (GizmoTableEffectC), unless it is a restore snapshot,
+// which shares its source's. Failure: without an OpenGL device or viewport, or with a rectangle that has no
 // area, nothing is drawn (corners, matrix and bounding box are still updated); load answers
 // the stream's result codes and skips unknown chunks.
-#include "contracts/EffectBaseC.h"
+#include "GizmoTableEffectC.h"
 #include "math/Affine2C.h"
 #include "math/Box2C.h"
 #include "math/RgbaC.h"
 #include "math/Vec2C.h"
+#include "params/ParamGizmoC.h"
+#include "RenderGizmoC.h"
 
 class GraphicsDriverC;
 class ImageImportableC;
-class ParamGizmoC;
-class RenderGizmoC;
 
-class RotoEffectBaseC : public EffectBaseC {
+class RotoEffectBaseC : public GizmoTableEffectC {
 public:
   // Transform parameter ids.
   enum { POSITION = 0, PIVOT = 1, ROTATION = 2, SCALE = 3 };
@@ -30,21 +30,12 @@ public:
   // Effect parameter ids shared by both effects.
   enum { X_ANGLE = 0, Y_ANGLE, Z_ANGLE, X_SPEED, Y_SPEED, Z_SPEED, FOV, SIZE, DISTANCE };
 
-  ~RotoEffectBaseC() override;
+  // Gizmo slots (stored in chunks 0x2000 ... 0x5000).
+  enum { TRANSFORM_GIZMO = 0, ATTRIBUTES_GIZMO, RENDER_GIZMO, EFFECT_GIZMO };
 
-  int copy(DataObjectC* other) override;
-  int restore(DataObjectC* other) override;
-  int save(ChunkWriterC* writer) override;
-  int load(ChunkReaderC* reader) override;
-
-  int get_gizmo_count() override;
-  GizmoBaseC* get_gizmo(int index) override;
   int set_default_file(int time, ImportHandleC* file) override;
   ParameterC* get_default_param(int role) override;
   bool hit_test(const Vec2C& point) override;
-  int initialize(int reason, DeviceSetC* device_set, TimeBaseC* time_base) override;
-  void get_bbox(Box2C& box) override;
-  Affine2C get_transform_matrix() override;
 
   // The rectangle's corners of the last render, after transformation.
   const Vec2C* get_corners() const { return m_corners; }
@@ -52,7 +43,7 @@ public:
 
 protected:
   // Creates Transform, Render and Effect (with the shared parameters; size_label and
-  // distance_label name ids 7 and 8). The concrete constructor creates m_attributes.
+  // distance_label name ids 7 and 8). The concrete constructor creates "Attributes".
   RotoEffectBaseC(const char* size_label, const char* distance_label);
   // Snapshot: no gizmos of its own.
   explicit RotoEffectBaseC(DataObjectC* source);
@@ -76,14 +67,12 @@ protected:
   // scales by 5.
   void spin(const Placement& placement, int time);
 
-  ParamGizmoC* m_transform;
-  ParamGizmoC* m_attributes;
-  RenderGizmoC* m_render;
-  ParamGizmoC* m_effect;
+  ParamGizmoC* transform_gizmo() const { return gizmo_at<ParamGizmoC>(TRANSFORM_GIZMO); }
+  ParamGizmoC* attributes_gizmo() const { return gizmo_at<ParamGizmoC>(ATTRIBUTES_GIZMO); }
+  RenderGizmoC* render_gizmo() const { return gizmo_at<RenderGizmoC>(RENDER_GIZMO); }
+  ParamGizmoC* effect_gizmo() const { return gizmo_at<ParamGizmoC>(EFFECT_GIZMO); }
 
   Vec2C m_corners[4];
   RgbaC m_colour;
-  Affine2C m_matrix;
-  Box2C m_bbox;
   int m_time;
 };

@@ -35,11 +35,11 @@ PluginClass::ClassDescC* get_roto_sphere_desc()
 RotoSphereEffectC::RotoSphereEffectC() : RotoEffectBaseC("Sphere Size", "Sphere Distance")
 {
   RotoSphereAttributesC* a = new RotoSphereAttributesC(this, "Attributes", 1);
-  m_attributes = a;
+  set_gizmo(ATTRIBUTES_GIZMO, a);
   a->add_parameter(new ColorParameterC(a, "Fill Color", RgbaC(1.0f, 1.0f, 1.0f, 1.0f), FILL_COLOR, PARAM_STYLE_COLOR, true));
-  a->add_parameter(new FileParameterC(a, "Source", SC_IMAGE, CID_NONE, SOURCE, 0x8, true));
+  a->add_parameter(new FileParameterC(a, "Source", SC_IMAGE, CID_NONE, SOURCE, PARAM_STYLE_FILE, true));
 
-  ParamGizmoC* e = m_effect;
+  ParamGizmoC* e = effect_gizmo();
   IntParameterC* mode = new IntParameterC(e, "Mode", MODE_FILL, MODE, PARAM_STYLE_LIST, true, 0, 2, 1);
   mode->add_label(MODE_FILL, "Fill");
   mode->add_label(MODE_LINES, "Lines");
@@ -81,9 +81,9 @@ int RotoSphereEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* t
 {
   Placement placement;
   const bool draw = place(time, device_set, time_base, placement);
-  const int mode = int_param(m_effect, MODE, time, MODE_FILL);
-  const int slices = int_param(m_effect, SLICES, time, 8);
-  const int stacks = int_param(m_effect, STACKS, time, 8);
+  const int mode = int_param(effect_gizmo(), MODE, time, MODE_FILL);
+  const int slices = int_param(effect_gizmo(), SLICES, time, 8);
+  const int stacks = int_param(effect_gizmo(), STACKS, time, 8);
   if (!draw)
     return 0;
 

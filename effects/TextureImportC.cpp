@@ -1,8 +1,7 @@
 #include "TextureImportC.h"
 
 #include "BuiltinClassIds.h"
-#include "DeviceSetC.h"
-#include "GraphicsDriverC.h"
+#include "DeviceLookup.h"
 #include "registry/WellKnownIds.h"
 #include "stream/ChunkLoop.h"
 #include "stream/ChunkWriterC.h"
@@ -133,11 +132,52 @@ const char* TextureImportC::get_filename()
   return m_file_name.c_str();
 }
 
+const char* TextureImportC::get_info()
+{
+  static char text[256];
+  if (!m_loaded) {
+    std::snprintf(text, sizeof(text), "error loading file");
+    return text;
+  }
+  double file_kb = 0.0, texture_kb = 0.0;
+  int levels = 1;
+  info_figures(file_kb, texture_kb, levels);
+  const std::string source = describe_source();
+  std::snprintf(text, sizeof(text), "%s | %.2fKB | %.2fKB | %dx%d M:%d T:%s", source.c_str(), file_kb, texture_kb,
+                m_raw.width, m_raw.height, levels, transparency_name(m_transparency_mode));
+  return text;
+}
+
+bool TextureImportC::import_file(const char* file_name, const uint8_t* signature, size_t signature_size)
+{
+  m_file_name = file_name ? file_name : "";
+  m_loaded = false;
+  delete_texture();
+  m_raw.free_pixels();
+  uint8_t head[16];
+  if (signature_size > sizeof(head) || !store_file(file_name, signature_size, head))
+    return false;
+  if (signature_size > 0 && std::memcmp(head, signature, signature_size) != 0) {
+    free_file_data();
+    return false;
+  }
+  m_loaded = decode_stored();
+  return m_loaded;
+}
+
+bool TextureImportC::decode_stored()
+{
+  m_raw.free_pixels();
+  if (!m_file_data || m_file_size == 0)
+    return false;
+  return decode_file(m_file_data, m_file_size);
+}
+
 int TextureImportC::initialize(int reason, DeviceSetC* device_set, TimeBaseC*)
 {
   if (reason != INITIALIZE_DEVICE_CHANGED || !device_set)
     return 0;
-  GraphicsDriverC* device = device_set->get_device_by_class(CID_OPENGL_DEVICE);
+  GraphicsDriverC* device = opengl_device(device_set);
   if (device && device->get_state() == DEVICE_STATE_LOST)
     delete_texture();
   return 0;
@@ -351,18 +391,7 @@ void TextureImportC::delete_texture()
 
 bool TextureImportC::refit(int limit)
 {
-  const int tw = texture_safe_size(m_raw.width, limit);
-  const int th = texture_safe_size(m_raw.height, limit);
-  const size_t size = static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(m_pixel_bytes);
-  uint8_t* fitted = static_cast<uint8_t*>(std::malloc(size));
-  if (!fitted)
-    return false;
-  resample_nearest(m_pixel_bytes, m_raw.data, m_raw.width, m_raw.height, fitted, tw, th);
-  std::free(m_raw.data);
-  m_raw.data = fitted;
-  m_raw.width = tw;
-  m_raw.height = th;
-  return true;
+  return resample_raw(texture_safe_size(m_raw.width, limit), texture_safe_size(m_raw.height, limit));
 }
 
 bool TextureImportC::fit_image(const RawImageC& decoded, int bytes_per_pixel)
@@ -376,16 +405,23 @@ bool TextureImportC::fit_image(const RawImageC& decoded, int bytes_per_pixel)
   const int th = texture_safe_size(decoded.height);
   if (tw == decoded.width && th == decoded.height)
     return true;
-  const size_t size = static_cast<size_t>(tw) * static_cast<size_t>(th) * static_cast<size_t>(bytes_per_pixel);
-  uint8_t* fitted = static_cast<uint8_t*>(std::malloc(size));
-  if (!fitted) {
+  if (!resample_raw(tw, th)) {
     m_raw.free_pixels();
     return false;
   }
-  resample_nearest(bytes_per_pixel, decoded.data, decoded.width, decoded.height, fitted, tw, th);
+  return true;
+}
+
+bool TextureImportC::resample_raw(int width, int height)
+{
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(m_pixel_bytes);
+  uint8_t* resampled = static_cast<uint8_t*>(std::malloc(size));
+  if (!resampled)
+    return false;
+  resample_nearest(m_pixel_bytes, m_raw.data, m_raw.width, m_raw.height, resampled, width, height);
   std::free(m_raw.data);
-  m_raw.data = fitted;
-  m_raw.width = tw;
-  m_raw.height = th;
+  m_raw.data = resampled;
+  m_raw.width = width;
+  m_raw.height = height;
   return true;
 }

@@ -31,6 +31,9 @@ public:
 
   // ImportableBaseC
   const char* get_filename() override;
+  // "<source> | <file KB>KB | <texture KB>KB | <w>x<h> M:<levels> T:<transparency>", with
+  // the source described by the importer, or "error loading file".
+  const char* get_info() override;
   int initialize(int reason, DeviceSetC* device_set, TimeBaseC* time_base) override;
   int eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base) override;
   int get_duration(TimeBaseC* time_base) override;
@@ -50,7 +53,7 @@ public:
 
   // Program-side operations (not part of the plug-in interface).
   // Decodes the stored bytes and fits the image; true on success.
-  virtual bool decode_stored() = 0;
+  bool decode_stored();
 
   bool is_loaded() const { return m_loaded; }
   int get_mipmap_mode() const { return m_mipmap_mode; }
@@ -69,6 +72,15 @@ protected:
   TextureImportC(int default_transparency_mode);
   TextureImportC(DataObjectC* source, int default_transparency_mode);
 
+  // The editor's import shared by the importers: forgets the texture and image, reads the
+  // named file (whose first signature_size bytes must equal the signature, and are not
+  // stored) and decodes it with the current settings. True when loaded.
+  bool import_file(const char* file_name, const uint8_t* signature, size_t signature_size);
+
+  // Decodes the stored file bytes (never empty) into the raw image and fits it.
+  virtual bool decode_file(const uint8_t* data, uint32_t size) = 0;
+  // The source part of the information string (format, size and depth).
+  virtual std::string describe_source() = 0;
   // The settings chunk's payload.
   virtual int save_settings(ChunkWriterC* writer) = 0;
   virtual int load_settings(ChunkReaderC* reader) = 0;
@@ -89,6 +101,9 @@ protected:
   bool fit_image(const RawImageC& decoded, int bytes_per_pixel);
   // Reduces the fitted image to the given largest edge. False when the memory runs out.
   bool refit(int limit);
+  // Resamples the raw image to the size (nearest sample); false, keeping it, when the
+  // memory runs out.
+  bool resample_raw(int width, int height);
 
   std::string m_file_name;
   uint8_t* m_file_data = nullptr;

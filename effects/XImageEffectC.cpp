@@ -24,7 +24,6 @@
 
 #include <GL/gl.h>
 #include <cfloat>
-#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -47,18 +46,6 @@ TableClassDescC<XImageEffectC> g_x_image_desc({
     0, {},
     1, {CID_OPENGL_DEVICE}});
 
-void grow(Box2C& box, const Vec2C& p)
-{
-  if (p.x < box.min.x)
-    box.min.x = p.x;
-  if (p.y < box.min.y)
-    box.min.y = p.y;
-  if (p.x > box.max.x)
-    box.max.x = p.x;
-  if (p.y > box.max.y)
-    box.max.y = p.y;
-}
-
 } // namespace
 
 PluginClass::ClassDescC* get_x_image_desc()
@@ -66,11 +53,12 @@ PluginClass::ClassDescC* get_x_image_desc()
   return &g_x_image_desc;
 }
 
-XImageEffectC::XImageEffectC() : m_selection(-1)
+XImageEffectC::XImageEffectC()
+    : GizmoTableEffectC({CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_BORDER, CHUNK_BLUR}), m_selection(-1)
 {
   const Vec2C zero(0.0f, 0.0f);
-  m_transform = new ParamGizmoC(this, "Transform", 0);
-  ParamGizmoC* t = m_transform;
+  ParamGizmoC* t = new ParamGizmoC(this, "Transform", 0);
+  set_gizmo(TRANSFORM_GIZMO, t);
   t->add_parameter(new Vector2ParameterC(t, "Position", zero, POSITION, PARAM_STYLE_POSITION, true, zero, zero, 0.1f));
   t->add_parameter(new Vector2ParameterC(t, "Pivot", zero, PIVOT, PARAM_STYLE_PIVOT, true, zero, zero, 0.1f));
   t->add_parameter(new FloatParameterC(t, "Rotation", 0.0f, ROTATION, PARAM_STYLE_ANGLE, true, 0.0f, 0.0f, 1.0f));
@@ -81,30 +69,24 @@ XImageEffectC::XImageEffectC() : m_selection(-1)
   t->add_parameter(new Vector2ParameterC(t, "BR Shift", zero, BR_SHIFT, PARAM_STYLE_NUMBER, true, zero, zero, 1.0f));
   t->add_parameter(new Vector2ParameterC(t, "BL Shift", zero, BL_SHIFT, PARAM_STYLE_NUMBER, true, zero, zero, 1.0f));
 
-  m_attributes = new XImageAttributesC(this, "Attributes", 1, "whole image");
-  XImageAttributesC* a = m_attributes;
+  XImageAttributesC* a = new XImageAttributesC(this, "Attributes", 1, "whole image");
+  set_gizmo(ATTRIBUTES_GIZMO, a);
   a->add_parameter(new ColorParameterC(a, "Fill Color", RgbaC(1.0f, 1.0f, 1.0f, 1.0f), FILL_COLOR, PARAM_STYLE_COLOR, true));
-  a->add_parameter(new FileParameterC(a, "Image Source", SC_IMAGE, CID_NONE, IMAGE_SOURCE, 0x8, true));
-  a->add_parameter(new FileParameterC(a, "Image Maps", SC_IMAGE_MAP, CID_NONE, IMAGE_MAPS, 0x8, true));
+  a->add_parameter(new FileParameterC(a, "Image Source", SC_IMAGE, CID_NONE, IMAGE_SOURCE, PARAM_STYLE_FILE, true));
+  a->add_parameter(new FileParameterC(a, "Image Maps", SC_IMAGE_MAP, CID_NONE, IMAGE_MAPS, PARAM_STYLE_FILE, true));
   IntParameterC* selection = new IntParameterC(a, "Selection", -1, SELECTION, PARAM_STYLE_LIST, true, -1, -1, 1);
   selection->add_label(-1, "whole image");
   a->add_parameter(selection);
 
-  m_render = new RenderGizmoC(static_cast<EffectBaseC*>(this));
-  m_border = new BorderGizmoC(static_cast<EffectBaseC*>(this));
-  m_blur = new BlurGizmoC(static_cast<EffectBaseC*>(this));
+  set_gizmo(RENDER_GIZMO, new RenderGizmoC(static_cast<EffectBaseC*>(this)));
+  set_gizmo(BORDER_GIZMO, new BorderGizmoC(static_cast<EffectBaseC*>(this)));
+  set_gizmo(BLUR_GIZMO, new BlurGizmoC(static_cast<EffectBaseC*>(this)));
 }
 
 XImageEffectC::XImageEffectC(DataObjectC* source)
-    : EffectBaseC(source), m_transform(nullptr), m_attributes(nullptr), m_render(nullptr), m_border(nullptr),
-      m_blur(nullptr), m_selection(-1)
+    : GizmoTableEffectC(source, {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_BORDER, CHUNK_BLUR}),
+      m_selection(-1)
 {
-}
-
-XImageEffectC::~XImageEffectC()
-{
-  if (!is_snapshot())
-    release_gizmos({m_transform, m_attributes, m_render, m_border, m_blur});
 }
 
 ObjectRootC* XImageEffectC::create()
@@ -115,63 +97,6 @@ ObjectRootC* XImageEffectC::create()
 DataObjectC* XImageEffectC::create(DataObjectC* source)
 {
   return new XImageEffectC(source);
-}
-
-int XImageEffectC::copy(DataObjectC* other)
-{
-  XImageEffectC* source = static_cast<XImageEffectC*>(other);
-  if (!source || source == this)
-    return 0;
-  EffectBaseC::copy(other);
-  copy_gizmos({m_transform, m_attributes, m_render, m_border, m_blur},
-              {source->m_transform, source->m_attributes, source->m_render, source->m_border, source->m_blur});
-  return 0;
-}
-
-int XImageEffectC::restore(DataObjectC* other)
-{
-  XImageEffectC* source = static_cast<XImageEffectC*>(other);
-  if (!source || source == this)
-    return 0;
-  EffectBaseC::restore(other);
-  if (is_snapshot()) {
-    m_transform = source->m_transform;
-    m_attributes = source->m_attributes;
-    m_render = source->m_render;
-    m_border = source->m_border;
-    m_blur = source->m_blur;
-  }
-  // An owner restored from its own snapshot already holds these gizmos.
-  return 0;
-}
-
-int XImageEffectC::save(ChunkWriterC* writer)
-{
-  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}, {CHUNK_RENDER, m_render}, {CHUNK_BORDER, m_border}, {CHUNK_BLUR, m_blur}};
-  return save_effect_chunks(this, writer, gizmos, 5);
-}
-
-int XImageEffectC::load(ChunkReaderC* reader)
-{
-  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}, {CHUNK_RENDER, m_render}, {CHUNK_BORDER, m_border}, {CHUNK_BLUR, m_blur}};
-  return load_effect_chunks(this, reader, gizmos, 5);
-}
-
-int XImageEffectC::get_gizmo_count()
-{
-  return 5;
-}
-
-GizmoBaseC* XImageEffectC::get_gizmo(int index)
-{
-  switch (index) {
-  case 0: return m_transform;
-  case 1: return m_attributes;
-  case 2: return m_render;
-  case 3: return m_border;
-  case 4: return m_blur;
-  default: return nullptr;
-  }
 }
 
 ClassIdentC XImageEffectC::get_class_id()
@@ -186,22 +111,12 @@ const char* XImageEffectC::get_class_name()
 
 int XImageEffectC::set_default_file(int time, ImportHandleC* file)
 {
-  FileParameterC* source = file_param(m_attributes, IMAGE_SOURCE);
-  if (!source)
-    return 0;
-  EditBracket bracket(source, get_undo());
-  return source->set_file(time, file);
+  return set_default_file_of(file_param(attributes_gizmo(), IMAGE_SOURCE), time, file);
 }
 
 ParameterC* XImageEffectC::get_default_param(int role)
 {
-  switch (role) {
-  case DEFAULT_PARAM_POSITION: return find_parameter(m_transform, POSITION, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_ROTATION: return find_parameter(m_transform, ROTATION, PARAM_TYPE_FLOAT);
-  case DEFAULT_PARAM_SCALE: return find_parameter(m_transform, SCALE, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_PIVOT: return find_parameter(m_transform, PIVOT, PARAM_TYPE_VECTOR2);
-  default: return nullptr;
-  }
+  return default_transform_param(transform_gizmo(), role, {POSITION, ROTATION, SCALE, PIVOT});
 }
 
 bool XImageEffectC::hit_test(const Vec2C& point)
@@ -211,28 +126,13 @@ bool XImageEffectC::hit_test(const Vec2C& point)
   return point_in_quad(m_quads.front().points, point);
 }
 
-int XImageEffectC::initialize(int, DeviceSetC*, TimeBaseC*)
-{
-  return 0;
-}
-
-void XImageEffectC::get_bbox(Box2C& box)
-{
-  box = m_bbox;
-}
-
-Affine2C XImageEffectC::get_transform_matrix()
-{
-  return m_matrix;
-}
-
 int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base)
 {
   if (is_snapshot())
     return 0;
-  m_render->evaluate(time);
-  m_border->evaluate(time);
-  m_blur->evaluate(time);
+  render_gizmo()->evaluate(time);
+  border_gizmo()->evaluate(time);
+  blur_gizmo()->evaluate(time);
 
   Vec2C half;
   ImageImportableC* image = evaluate_image(time, device_set, time_base, half);
@@ -247,8 +147,7 @@ int XImageEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_
   if (m_quads.empty())
     return 0;
   // Values that are not finite (a damaged document) cannot be projected.
-  if (!std::isfinite(m_bbox.min.x) || !std::isfinite(m_bbox.min.y) || !std::isfinite(m_bbox.max.x) ||
-      !std::isfinite(m_bbox.max.y))
+  if (!is_finite_box(m_bbox))
     return 0;
   draw(device, viewport, image);
   return 0;
@@ -259,7 +158,7 @@ ImageImportableC* XImageEffectC::evaluate_image(int time, DeviceSetC* device_set
   // The image and its half size (a 50 x 50 quad without one).
   half = Vec2C(25.0f, 25.0f);
   ImageImportableC* image = nullptr;
-  if (FileParameterC* source = file_param(m_attributes, IMAGE_SOURCE)) {
+  if (FileParameterC* source = file_param(attributes_gizmo(), IMAGE_SOURCE)) {
     ImportHandleC* handle = nullptr;
     int file_time = 0;
     source->get_file_and_time(time, &handle, &file_time);
@@ -279,33 +178,33 @@ void XImageEffectC::build_quads(int time, const Vec2C& half)
   const Vec2C base[4] = {Vec2C(-hx, -hy), Vec2C(hx, -hy), Vec2C(hx, hy), Vec2C(-hx, hy)};
 
   m_quads.clear();
-  const RgbaC fill = color_param(m_attributes, FILL_COLOR, time, RgbaC(1.0f, 1.0f, 1.0f, 1.0f));
-  m_selection = int_param(m_attributes, SELECTION, time, -1);
+  const RgbaC fill = color_param(attributes_gizmo(), FILL_COLOR, time, RgbaC(1.0f, 1.0f, 1.0f, 1.0f));
+  m_selection = int_param(attributes_gizmo(), SELECTION, time, -1);
   SharedRandomC::seed(static_cast<uint32_t>(time));
 
   Box2C box(Vec2C(FLT_MAX, FLT_MAX), Vec2C(-FLT_MAX, -FLT_MAX));
-  const bool border = m_border->is_enabled();
-  const float border_size = static_cast<float>(m_border->get_size());
+  const bool border = border_gizmo()->is_enabled();
+  const float border_size = static_cast<float>(border_gizmo()->get_size());
   const float sx[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
   const float sy[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
   // Corner i's shift parameter: "BL Shift", "BR Shift", "UR Shift", "UL Shift".
   const int shift_ids[4] = {BL_SHIFT, BR_SHIFT, UR_SHIFT, UL_SHIFT};
 
-  const int copies = m_blur->get_copy_count();
+  const int copies = blur_gizmo()->get_copy_count();
   for (int k = copies - 1; k >= 0; --k) {
     Affine2C blur;
     RgbaC colour = fill;
     int copy_time = time;
-    if (!m_blur->get_copy(k, blur, colour, copy_time))
+    if (!blur_gizmo()->get_copy(k, blur, colour, copy_time))
       continue;
 
-    const Vec2C position = vec2_param(m_transform, POSITION, copy_time, Vec2C());
-    const Vec2C pivot = vec2_param(m_transform, PIVOT, copy_time, Vec2C());
-    const float angle = float_param(m_transform, ROTATION, copy_time, 0.0f);
-    const Vec2C scale = vec2_param(m_transform, SCALE, copy_time, Vec2C(1.0f, 1.0f));
+    const Vec2C position = vec2_param(transform_gizmo(), POSITION, copy_time, Vec2C());
+    const Vec2C pivot = vec2_param(transform_gizmo(), PIVOT, copy_time, Vec2C());
+    const float angle = float_param(transform_gizmo(), ROTATION, copy_time, 0.0f);
+    const Vec2C scale = vec2_param(transform_gizmo(), SCALE, copy_time, Vec2C(1.0f, 1.0f));
     Vec2C shift[4];
     for (int i = 0; i < 4; ++i)
-      shift[i] = vec2_param(m_transform, shift_ids[i], copy_time, Vec2C());
+      shift[i] = vec2_param(transform_gizmo(), shift_ids[i], copy_time, Vec2C());
 
     // Offset by the pivot, rotate, scale, then move to the position.
     Affine2C to_pivot, rotate, scaling, to_position;
@@ -323,13 +222,13 @@ void XImageEffectC::build_quads(int time, const Vec2C& half)
       quad.points[i] = full.transform(base[i] + shift[i]);
     for (int i = 0; i < 4; ++i) {
       if (border)
-        quad.points[4 + i] = full.transform(base[i] + m_border->get_shift(i) + shift[i] +
+        quad.points[4 + i] = full.transform(base[i] + border_gizmo()->get_shift(i) + shift[i] +
                                             Vec2C(border_size * sx[i], border_size * sy[i]));
       else
         quad.points[4 + i] = quad.points[i];
     }
     for (const Vec2C& p : quad.points)
-      grow(box, p);
+      grow_box(box, p);
     m_quads.push_back(quad);
   }
   m_bbox = box;
@@ -342,7 +241,7 @@ void XImageEffectC::select_tex_coords(int time, ImageImportableC* image)
   m_tex_coords[1] = Vec2C(1.0f, 0.0f);
   m_tex_coords[2] = Vec2C(1.0f, 1.0f);
   m_tex_coords[3] = Vec2C(0.0f, 1.0f);
-  FileParameterC* maps = file_param(m_attributes, IMAGE_MAPS);
+  FileParameterC* maps = file_param(attributes_gizmo(), IMAGE_MAPS);
   ImageMapImportableC* map_set = maps ? as_image_map(importable_of(maps->get_file(time))) : nullptr;
   if (map_set && m_selection != -1 && image) {
     const float width = image->get_width();
@@ -360,7 +259,7 @@ void XImageEffectC::select_tex_coords(int time, ImageImportableC* image)
 
 void XImageEffectC::draw(GraphicsDriverC* device, ViewportInterfaceC* viewport, ImageImportableC* image)
 {
-  const bool border = m_border->is_enabled();
+  const bool border = border_gizmo()->is_enabled();
   viewport->set_ortho(m_bbox, m_bbox.min.x, m_bbox.max.x, m_bbox.max.y, m_bbox.min.y, -1.0f, 1.0f);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
@@ -368,7 +267,7 @@ void XImageEffectC::draw(GraphicsDriverC* device, ViewportInterfaceC* viewport, 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_FALSE);
-    const RgbaC& c = m_border->get_color();
+    const RgbaC& c = border_gizmo()->get_color();
     glBegin(GL_QUADS);
     glColor4f(c.r, c.g, c.b, c.a);
     for (const ImageQuadC& quad : m_quads) {
@@ -378,8 +277,8 @@ void XImageEffectC::draw(GraphicsDriverC* device, ViewportInterfaceC* viewport, 
     glEnd();
   }
 
-  m_render->clear_buffers();
-  m_render->apply_state();
+  render_gizmo()->clear_buffers();
+  render_gizmo()->apply_state();
 
   if (image) {
     image->bind_texture(device, TEXTURE_FLAGS);

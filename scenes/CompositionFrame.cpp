@@ -1,20 +1,16 @@
 #include "CompositionFrame.h"
 
 #include "composition/CompositionC.h"
-#include "GraphicsDriverC.h"
+#include "DeviceLookup.h"
 #include "math/Box2C.h"
 #include "NestedDrawScope.h"
 #include "time/TimeBaseC.h"
-#include "ViewportInterfaceC.h"
 
 void set_layout_viewport(GraphicsDriverC* device, CompositionC* composition)
 {
-  if (!device || !composition)
+  ViewportInterfaceC* viewport = viewport_of(device);
+  if (!viewport || !composition)
     return;
-  DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
-  if (!facet || facet->get_super_class_id() != SC_VIEWPORT)
-    return;
-  ViewportInterfaceC* viewport = static_cast<ViewportInterfaceC*>(facet);
   const Box2C box(Vec2C(0.0f, 0.0f), Vec2C(static_cast<float>(composition->get_layout_width()),
                                            static_cast<float>(composition->get_layout_height())));
   viewport->set_view_box(box);

@@ -4,17 +4,19 @@
 #include "anim/AnimKeyC.h"
 #include "composition/CompositionC.h"
 #include "composition/LayerTrackC.h"
+#include "composition/LayerTrackC.h"
 #include "CompositionFrame.h"
 #include "contracts/EffectBaseC.h"
-#include "GraphicsDriverC.h"
+#include "DeviceLookup.h"
 #include "imports/ImportHandleC.h"
 #include "imports/ImportListC.h"
 #include "math/Box2C.h"
 #include "NestedDrawScope.h"
 #include "registry/WellKnownIds.h"
+#include "registry/WellKnownIds.h"
 #include "SceneImportC.h"
 #include "SceneToImageImportC.h"
-#include "ViewportInterfaceC.h"
+#include "ViewportBoxScope.h"
 
 #include <algorithm>
 #include <climits>
@@ -133,9 +135,7 @@ int warm_up_composition(GraphicsDriverC* device, CompositionC* composition, int 
 
   // Nested compositions, at their own times: in place on the device, with the viewport's
   // boxes set to the nested layout and put back afterwards.
-  DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
-  ViewportInterfaceC* viewport =
-      facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;
+  ViewportInterfaceC* viewport = viewport_of(device);
   const int count = import_list->get_handle_count();
   for (int i = 0; i < count; ++i) {
     ImportHandleC* handle = import_list->get_handle(i);
@@ -145,15 +145,12 @@ int warm_up_composition(GraphicsDriverC* device, CompositionC* composition, int 
     CompositionC* nested = static_cast<SceneImportC*>(importable)->get_composition();
     if (!nested || nested == composition)
       continue;
-    const Box2C saved_layout = viewport->get_layout_box();
-    const Box2C saved_view = viewport->get_view_box();
+    ViewportBoxScope boxes(viewport);
     set_layout_viewport(device, nested);
     for (int t : warm_up_times(nested, -1)) {
       draw_composition_frame(device, nested, t, device_set, time_base);
       ++frames;
     }
-    viewport->set_layout_box(saved_layout);
-    viewport->set_view_box(saved_view);
   }
   // "Scene to Image" draws its composition into a buffer of its own, with a context of its
   // own: the same times once more through the entry itself.

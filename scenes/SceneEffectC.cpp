@@ -1,22 +1,24 @@
 #include "SceneEffectC.h"
 
 #include "composition/CompositionC.h"
-#include "DeviceSetC.h"
+#include "DeviceLookup.h"
 #include "EffectHelpers.h"
-#include "GraphicsDriverC.h"
-#include "GuiPainterC.h"
 #include "imports/ImportHandleC.h"
 #include "NestedDrawScope.h"
 #include "params/FileParameterC.h"
+#include "params/FileParameterC.h"
+#include "params/IntParameterC.h"
 #include "params/IntParameterC.h"
 #include "params/ParamGizmoC.h"
 #include "params/Vector2ParameterC.h"
+#include "params/Vector2ParameterC.h"
+#include "registry/TableClassDescC.h"
 #include "registry/TableClassDescC.h"
 #include "registry/WellKnownIds.h"
+#include "registry/WellKnownIds.h"
 #include "SceneImportC.h"
-#include "ViewportInterfaceC.h"
+#include "ViewportBoxScope.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -32,11 +34,6 @@ TableClassDescC<SceneEffectC> g_scene_effect_desc({
     0, {},
     0, {}});
 
-bool finite_box(const Box2C& box)
-{
-  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) && std::isfinite(box.max.y);
-}
-
 } // namespace
 
 PluginClass::ClassDescC* get_scene_effect_desc()
@@ -44,36 +41,25 @@ PluginClass::ClassDescC* get_scene_effect_desc()
   return &g_scene_effect_desc;
 }
 
-SceneEffectC::SceneEffectC()
+SceneEffectC::SceneEffectC() : GizmoTableEffectC({CHUNK_TRANSFORM, CHUNK_ATTRIBUTES})
 {
   const Vec2C zero(0.0f, 0.0f);
-  m_transform = new ParamGizmoC(this, "Transform", 0);
-  ParamGizmoC* t = m_transform;
+  ParamGizmoC* t = new ParamGizmoC(this, "Transform", 0);
+  set_gizmo(TRANSFORM_GIZMO, t);
   t->add_parameter(new Vector2ParameterC(t, "Position", zero, POSITION, PARAM_STYLE_POSITION, true, zero, zero, 0.1f));
   t->add_parameter(
       new Vector2ParameterC(t, "Scale", Vec2C(1.0f, 1.0f), SCALE, PARAM_STYLE_SCALE, true, zero, zero, 0.01f));
 
-  m_attributes = new ParamGizmoC(this, "Attributes", 1);
-  ParamGizmoC* a = m_attributes;
-  a->add_parameter(new FileParameterC(a, "Scene", SC_NONE, CID_SCENE_IMPORT, SCENE, 0x8, true));
+  ParamGizmoC* a = new ParamGizmoC(this, "Attributes", 1);
+  set_gizmo(ATTRIBUTES_GIZMO, a);
+  a->add_parameter(new FileParameterC(a, "Scene", SC_NONE, CID_SCENE_IMPORT, SCENE, PARAM_STYLE_FILE, true));
   IntParameterC* clear = new IntParameterC(a, "Clear Layout", 1, CLEAR_LAYOUT, PARAM_STYLE_LIST, true, 0, 1, 1);
   clear->add_label(0, "Off");
   clear->add_label(1, "On");
   a->add_parameter(clear);
 }
 
-SceneEffectC::SceneEffectC(DataObjectC* source)
-    : EffectBaseC(source), m_transform(nullptr), m_attributes(nullptr)
-{
-}
-
-SceneEffectC::~SceneEffectC()
-{
-  if (is_snapshot())
-    return;
-  release_object(m_transform);
-  release_object(m_attributes);
-}
+SceneEffectC::SceneEffectC(DataObjectC* source) : GizmoTableEffectC(source, {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES}) {}
 
 ObjectRootC* SceneEffectC::create()
 {
@@ -83,59 +69,6 @@ ObjectRootC* SceneEffectC::create()
 DataObjectC* SceneEffectC::create(DataObjectC* source)
 {
   return new SceneEffectC(source);
-}
-
-int SceneEffectC::copy(DataObjectC* other)
-{
-  SceneEffectC* source = static_cast<SceneEffectC*>(other);
-  if (!source || source == this)
-    return 0;
-  EffectBaseC::copy(other);
-  if (m_transform && source->m_transform)
-    m_transform->copy(source->m_transform);
-  if (m_attributes && source->m_attributes)
-    m_attributes->copy(source->m_attributes);
-  return 0;
-}
-
-int SceneEffectC::restore(DataObjectC* other)
-{
-  SceneEffectC* source = static_cast<SceneEffectC*>(other);
-  if (!source || source == this)
-    return 0;
-  EffectBaseC::restore(other);
-  // An owner restored from its own snapshot already holds these gizmos.
-  if (is_snapshot()) {
-    m_transform = source->m_transform;
-    m_attributes = source->m_attributes;
-  }
-  return 0;
-}
-
-int SceneEffectC::save(ChunkWriterC* writer)
-{
-  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}};
-  return save_effect_chunks(this, writer, gizmos, 2);
-}
-
-int SceneEffectC::load(ChunkReaderC* reader)
-{
-  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform}, {CHUNK_ATTRIBUTES, m_attributes}};
-  return load_effect_chunks(this, reader, gizmos, 2);
-}
-
-int SceneEffectC::get_gizmo_count()
-{
-  return 2;
-}
-
-GizmoBaseC* SceneEffectC::get_gizmo(int index)
-{
-  switch (index) {
-  case 0: return m_transform;
-  case 1: return m_attributes;
-  default: return nullptr;
-  }
 }
 
 ClassIdentC SceneEffectC::get_class_id()
@@ -150,20 +83,12 @@ const char* SceneEffectC::get_class_name()
 
 int SceneEffectC::set_default_file(int time, ImportHandleC* file)
 {
-  FileParameterC* scene = file_param(m_attributes, SCENE);
-  if (!scene)
-    return 0;
-  EditBracket bracket(scene, get_undo());
-  return scene->set_file(time, file);
+  return set_default_file_of(file_param(attributes_gizmo(), SCENE), time, file);
 }
 
 ParameterC* SceneEffectC::get_default_param(int role)
 {
-  switch (role) {
-  case DEFAULT_PARAM_POSITION: return find_parameter(m_transform, POSITION, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_SCALE: return find_parameter(m_transform, SCALE, PARAM_TYPE_VECTOR2);
-  default: return nullptr;
-  }
+  return default_transform_param(transform_gizmo(), role, {POSITION, -1, SCALE, -1});
 }
 
 bool SceneEffectC::hit_test(const Vec2C& point)
@@ -171,28 +96,13 @@ bool SceneEffectC::hit_test(const Vec2C& point)
   return point_in_quad(m_corners, point);
 }
 
-int SceneEffectC::initialize(int, DeviceSetC*, TimeBaseC*)
-{
-  return 0;
-}
-
-void SceneEffectC::get_bbox(Box2C& box)
-{
-  box = m_bbox;
-}
-
-Affine2C SceneEffectC::get_transform_matrix()
-{
-  return m_matrix;
-}
-
 int SceneEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base)
 {
   if (is_snapshot())
     return 0;
-  const Vec2C position = vec2_param(m_transform, POSITION, time, Vec2C());
-  const Vec2C scale = vec2_param(m_transform, SCALE, time, Vec2C(1.0f, 1.0f));
-  const int clear_layout = int_param(m_attributes, CLEAR_LAYOUT, time, 1);
+  const Vec2C position = vec2_param(transform_gizmo(), POSITION, time, Vec2C());
+  const Vec2C scale = vec2_param(transform_gizmo(), SCALE, time, Vec2C(1.0f, 1.0f));
+  const int clear_layout = int_param(attributes_gizmo(), CLEAR_LAYOUT, time, 1);
   Affine2C scaling, moving;
   scaling.set_scale(scale);
   moving.set_trans(position);
@@ -201,7 +111,7 @@ int SceneEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_b
   // The nested composition; only a "Scene" entry has one, whatever a document stored.
   ImportHandleC* handle = nullptr;
   int nested_time = 0;
-  if (FileParameterC* scene = file_param(m_attributes, SCENE))
+  if (FileParameterC* scene = file_param(attributes_gizmo(), SCENE))
     scene->get_file_and_time(time, &handle, &nested_time);
   ImportableBaseC* importable = importable_of(handle);
   CompositionC* composition = nullptr;
@@ -217,33 +127,27 @@ int SceneEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_b
   const Vec2C base[4] = {Vec2C(-hw, -hh), Vec2C(hw, -hh), Vec2C(hw, hh), Vec2C(-hw, hh)};
   for (int i = 0; i < 4; ++i)
     m_corners[i] = m_matrix.transform(base[i]);
-  m_bbox = Box2C(m_corners[0], m_corners[0]);
-  for (const Vec2C& c : m_corners) {
-    m_bbox.min.x = std::min(m_bbox.min.x, c.x);
-    m_bbox.min.y = std::min(m_bbox.min.y, c.y);
-    m_bbox.max.x = std::max(m_bbox.max.x, c.x);
-    m_bbox.max.y = std::max(m_bbox.max.y, c.y);
-  }
+  m_bbox = bounding_box(m_corners, 4);
 
-  GraphicsDriverC* device = device_set ? device_set->get_device(SC_GRAPHICS_DEVICE) : nullptr;
-  DeviceFacetC* facet = device ? device->get_interface(SC_VIEWPORT) : nullptr;
-  if (!composition || !facet || facet->get_super_class_id() != SC_VIEWPORT)
+  GraphicsDriverC* device = graphics_device(device_set);
+  ViewportInterfaceC* viewport = viewport_of(device);
+  if (!composition || !viewport)
     return 0;
-  ViewportInterfaceC* viewport = static_cast<ViewportInterfaceC*>(facet);
   // A rectangle of no area (scale 0) or not finite (a damaged document) has no mapping.
   const float bw = std::fabs(m_bbox.width());
   const float bh = std::fabs(m_bbox.height());
   const float w = static_cast<float>(composition->get_layout_width());
   const float h = static_cast<float>(composition->get_layout_height());
-  if (!finite_box(m_bbox) || bw <= 0.0f || bh <= 0.0f || w <= 0.0f || h <= 0.0f)
+  if (!is_finite_box(m_bbox) || bw <= 0.0f || bh <= 0.0f || w <= 0.0f || h <= 0.0f)
     return 0;
   NestedDrawScope scope(composition);
   if (!scope.entered())
     return 0;
 
   // Parent layout space to nested layout space: the rectangle B becomes (0, 0)-(w, h).
-  const Box2C saved_layout = viewport->get_layout_box();
-  const Box2C saved_view = viewport->get_view_box();
+  ViewportBoxScope boxes(viewport);
+  const Box2C& saved_layout = boxes.saved_layout();
+  const Box2C& saved_view = boxes.saved_view();
   const float fx = w / bw;
   const float fy = h / bh;
   const Vec2C origin = m_bbox.min;
@@ -252,18 +156,12 @@ int SceneEffectC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_b
   viewport->set_view_box(Box2C(map(saved_view.min), map(saved_view.max)));
   viewport->set_layout_box(Box2C(Vec2C(0.0f, 0.0f), Vec2C(w, h)).trim(parent_layout));
 
-  if (clear_layout == 1) {
-    DeviceFacetC* gui = device->get_interface(SC_GUI_DRAW);
-    if (gui && gui->get_super_class_id() == SC_GUI_DRAW) {
-      GuiPainterC* painter = static_cast<GuiPainterC*>(gui);
-      painter->begin_draw();
-      painter->fill_layout(composition->get_layout_color());
-      painter->end_draw();
-    }
+  GuiPainterC* painter = clear_layout == 1 ? gui_painter_of(device) : nullptr;
+  if (painter) {
+    painter->begin_draw();
+    painter->fill_layout(composition->get_layout_color());
+    painter->end_draw();
   }
   composition->eval_layers(nested_time, device_set, time_base);
-
-  viewport->set_layout_box(saved_layout);
-  viewport->set_view_box(saved_view);
   return 0;
 }

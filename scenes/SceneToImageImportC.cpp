@@ -3,16 +3,17 @@
 #include "BufferInterfaceC.h"
 #include "composition/CompositionC.h"
 #include "CompositionFrame.h"
-#include "DeviceSetC.h"
-#include "GraphicsDriverC.h"
+#include "DeviceLookup.h"
 #include "imports/ImportHandleC.h"
 #include "NestedDrawScope.h"
 #include "registry/TableClassDescC.h"
+#include "registry/TableClassDescC.h"
+#include "registry/WellKnownIds.h"
 #include "registry/WellKnownIds.h"
 #include "SceneImportC.h"
 #include "stream/ChunkLoop.h"
 #include "stream/ChunkWriterC.h"
-#include "ViewportInterfaceC.h"
+#include "ViewportBoxScope.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,17 +33,6 @@ TableClassDescC<SceneToImageImportC> g_scene_to_image_desc({
     0, {},
     0, {}});
 
-GraphicsDriverC* graphics_device(DeviceSetC* device_set)
-{
-  return device_set ? device_set->get_device(SC_GRAPHICS_DEVICE) : nullptr;
-}
-
-ViewportInterfaceC* viewport_of(GraphicsDriverC* device)
-{
-  DeviceFacetC* facet = device ? device->get_interface(SC_VIEWPORT) : nullptr;
-  return facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;
-}
-
 } // namespace
 
 PluginClass::ClassDescC* get_scene_to_image_desc()
@@ -59,6 +49,18 @@ public:
     int height;
     // Being drawn into right now (by an item further out).
     bool busy;
+  };
+
+  // Marks an entry busy for the length of a scope.
+  class BusyScope {
+  public:
+    explicit BusyScope(Entry* entry) : m_entry(entry) { m_entry->busy = true; }
+    ~BusyScope() { m_entry->busy = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    Entry* m_entry;
   };
 
   static SceneBufferPoolC& get()
@@ -142,7 +144,7 @@ public:
     for (Entry& e : old)
       release_object(e.buffer);
     for (Entry& e : entries) {
-      if (e.buffer && (device != m_device || e.buffer->get_state() == 1))
+      if (e.buffer && (device != m_device || e.buffer->get_state() == DEVICE_STATE_NO_SURFACE))
         release_object(e.buffer);
     }
 
@@ -167,7 +169,7 @@ private:
   bool has_dead_buffer() const
   {
     for (const Entry& e : m_entries) {
-      if (e.buffer && e.buffer->get_state() == 1 && !e.busy)
+      if (e.buffer && e.buffer->get_state() == DEVICE_STATE_NO_SURFACE && !e.busy)
         return true;
     }
     return false;
@@ -342,20 +344,18 @@ int SceneToImageImportC::eval_state(int time, DeviceSetC* device_set, TimeBaseC*
   BufferInterfaceC* buffer = entry->buffer;
   BufferInterfaceC* previous = device->set_render_target(buffer);
   ViewportInterfaceC* viewport = viewport_of(device);
-  if (buffer->get_state() == 1 || !viewport) {
+  if (buffer->get_state() == DEVICE_STATE_NO_SURFACE || !viewport) {
     device->set_render_target(previous);
     return 0;
   }
-  const Box2C saved_layout = viewport->get_layout_box();
-  const Box2C saved_view = viewport->get_view_box();
-  device->begin_draw();
-  // The composition fills the whole buffer, whatever its power-of-two size.
-  set_layout_viewport(device, composition);
-  entry->busy = true;
-  draw_composition_frame(device, composition, time, device_set, time_base);
-  entry->busy = false;
-  viewport->set_layout_box(saved_layout);
-  viewport->set_view_box(saved_view);
+  {
+    ViewportBoxScope boxes(viewport);
+    device->begin_draw();
+    // The composition fills the whole buffer, whatever its power-of-two size.
+    set_layout_viewport(device, composition);
+    SceneBufferPoolC::BusyScope busy(entry);
+    draw_composition_frame(device, composition, time, device_set, time_base);
+  }
   device->end_draw();
   device->flip();
   device->set_render_target(previous);

@@ -13,8 +13,7 @@
 // CPU time), --runs N (start: N runs, each in a process of its own, then their median).
 // Usage: SDL_AUDIODRIVER=dummy measure_playback start|play <show.dmo> <show.mp3> <module dir>
 //        [--seconds S] [--no-warm-up] [--close-early] [--runs N]
-#include "DeviceSetC.h"
-#include "GraphicsDriverC.h"
+#include "DeviceLookup.h"
 #include "launcher/DialogWindowC.h"
 #include "launcher/SetupDialogC.h"
 #include "player/BuiltinClasses.h"
@@ -80,7 +79,7 @@ struct Run {
 
 void quit(Run* run)
 {
-  GraphicsDriverC* device = run->player->get_device_set()->get_device(SC_GRAPHICS_DEVICE);
+  GraphicsDriverC* device = graphics_device(run->player->get_device_set());
   if (device)
     post_window_message(device->get_hwnd(), DEVICE_QUIT_REQUEST);
 }

@@ -6,14 +6,12 @@
 #include "composition/CompositionC.h"
 #include "CompositionFrame.h"
 #include "CompositionWarmUp.h"
-#include "DeviceSetC.h"
-#include "GraphicsDriverC.h"
+#include "DeviceLookup.h"
 #include "imports/ImportListC.h"
 #include "MessageBox.h"
 #include "persist/InitializeReason.h"
 #include "registry/WellKnownIds.h"
 #include "time/TimeBaseC.h"
-#include "ViewportInterfaceC.h"
 #include "WindowMessages.h"
 
 #include <SDL.h>
@@ -45,9 +43,7 @@ int DemoPlayerC::warm_up(GraphicsDriverC* device, TimeBaseC* time_base)
   // shrinks to 2 x 2 pixels meanwhile, so that the warm-up builds every shader and
   // texture while filling almost nothing. (The player's device window is a top-level
   // one: its viewport's window always starts at 0, 0.)
-  DeviceFacetC* facet = device->get_interface(SC_VIEWPORT);
-  ViewportInterfaceC* viewport =
-      facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;
+  ViewportInterfaceC* viewport = viewport_of(device);
   const int width = viewport ? viewport->get_width() : 0;
   const int height = viewport ? viewport->get_height() : 0;
   if (viewport)
@@ -116,7 +112,7 @@ int DemoPlayerC::run()
 
   initialize_document(INITIALIZE_START);
 
-  GraphicsDriverC* device = m_device_set->get_device(SC_GRAPHICS_DEVICE);
+  GraphicsDriverC* device = graphics_device(m_device_set);
   if (!device)
     return -1;
 

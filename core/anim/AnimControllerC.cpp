@@ -3,6 +3,7 @@
 #include "anim/AnimFileKeyC.h"
 #include "anim/AnimTcbKeyC.h"
 #include "anim/KeyList.h"
+#include "math/Saturate.h"
 #include "persist/UndoRecorderC.h"
 #include "stream/ChunkLoop.h"
 #include "stream/ChunkWriterC.h"
@@ -54,18 +55,6 @@ float tension_of(AnimKeyC* key)
 {
   AnimTcbKeyC* tcb = as_tcb(key);
   return tcb ? tcb->get_tension() : 0.0f;
-}
-
-// Float to int by truncation toward zero, saturating where the value does not fit.
-int truncate_to_int(float value)
-{
-  if (std::isnan(value))
-    return 0;
-  if (value >= 2147483647.0f)
-    return 2147483647;
-  if (value <= -2147483648.0f)
-    return -2147483647 - 1;
-  return static_cast<int>(value);
 }
 
 // Key times per entry of the index over the contiguous times; lists of up to two blocks are
@@ -647,7 +636,7 @@ float AnimControllerC::get_float(int time)
 
 int AnimControllerC::get_int(int time)
 {
-  return truncate_to_int(get_float(time));
+  return saturate_to_int(get_float(time));
 }
 
 void AnimControllerC::evaluate(float* out, int time)

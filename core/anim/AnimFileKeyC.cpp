@@ -1,6 +1,7 @@
 #include "anim/AnimFileKeyC.h"
 
 #include "imports/ImportHandleC.h"
+#include "math/Saturate.h"
 #include "stream/ChunkReaderC.h"
 #include "stream/ChunkWriterC.h"
 
@@ -122,12 +123,5 @@ int AnimFileKeyC::get_time_offset()
 
 int AnimFileKeyC::scaled_time(long long ticks, float scale)
 {
-  const float value = scale * static_cast<float>(ticks);
-  if (std::isnan(value))
-    return 0;
-  if (value >= 2147483647.0f)
-    return 2147483647;
-  if (value <= -2147483648.0f)
-    return -2147483647 - 1;
-  return static_cast<int>(value);
+  return saturate_to_int(scale * static_cast<float>(ticks));
 }

@@ -5,6 +5,7 @@
 #include "contracts/GizmoBaseC.h"
 #include "imports/ImportableBaseC.h"
 #include "imports/ImportHandleC.h"
+#include "math/Saturate.h"
 #include "registry/WellKnownIds.h"
 #include "stream/ChunkReaderC.h"
 #include "stream/ChunkWriterC.h"
@@ -17,18 +18,6 @@ namespace {
 const uint32_t CHUNK_HANDLE = 0x8000;
 const uint32_t CHUNK_TIMING = 0x8001;
 const uint32_t CHUNK_CONTROLLER = 0x8002;
-
-// Truncation toward zero, saturating where the value does not fit an int.
-int truncate_to_int(double value)
-{
-  if (std::isnan(value))
-    return 0;
-  if (value >= 2147483647.0)
-    return 2147483647;
-  if (value <= -2147483648.0)
-    return -2147483647 - 1;
-  return static_cast<int>(value);
-}
 
 } // namespace
 
@@ -327,7 +316,7 @@ int FileParameterC::get_duration(int time, TimeBaseC* time_base)
   if (!importable)
     return -1;
   // A zero scale freezes the file's time: it never ends.
-  return truncate_to_int(static_cast<double>(importable->get_duration(time_base)) / static_cast<double>(scale));
+  return saturate_to_int(static_cast<double>(importable->get_duration(time_base)) / static_cast<double>(scale));
 }
 
 float FileParameterC::get_start_label(int time, TimeBaseC* time_base)

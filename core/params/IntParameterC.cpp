@@ -1,5 +1,6 @@
 #include "params/IntParameterC.h"
 
+#include "math/Saturate.h"
 #include "stream/ChunkReaderC.h"
 #include "stream/ChunkWriterC.h"
 
@@ -71,14 +72,7 @@ int IntParameterC::load(ChunkReaderC* reader)
 
 void IntParameterC::set_increment(float increment)
 {
-  if (std::isnan(increment))
-    m_increment = 0;
-  else if (increment >= 2147483647.0f)
-    m_increment = 2147483647;
-  else if (increment <= -2147483648.0f)
-    m_increment = -2147483647 - 1;
-  else
-    m_increment = static_cast<int>(increment);
+  m_increment = saturate_to_int(increment);
 }
 
 void IntParameterC::set_min_max(int min, int max)

@@ -39,6 +39,7 @@ enum ParameterType {
 enum ParameterStyle : uint32_t {
   PARAM_STYLE_NUMBER = 1,
   PARAM_STYLE_LIST = 2,
+  PARAM_STYLE_FILE = 0x8,
   PARAM_STYLE_COLOR = 0x10,
   PARAM_STYLE_SCALE = 0x21,
   PARAM_STYLE_ANGLE = 0x41,

@@ -6,7 +6,8 @@
 
 #define KOLVANE_EXPORT __attribute__((visibility("default")))
 
-// Interface version: major in the high 16 bits, minor in the low 16 bits.
+// Interface version: the plain number 7 (0.7 in the start-up diagnostic, which prints the
+// high and low 16 bits); a module is loaded only when get_api_version answers exactly this.
 static const int PLUGIN_API_VERSION = 7;
 
 typedef int (*GetClassDescCountFn)();

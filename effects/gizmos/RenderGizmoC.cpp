@@ -72,7 +72,7 @@ int32_t to_mask(int value)
 
 void set_capability(GLenum capability, uint8_t value)
 {
-  if (value == 255)
+  if (value == RenderGizmoC::SWITCH_UNCHANGED)
     return;
   if (value)
     glEnable(capability);
@@ -196,7 +196,7 @@ const int* RenderGizmoC::get_save_order()
 
 void RenderGizmoC::evaluate(int time)
 {
-  auto flag = [this, time](int id) { return static_cast<uint8_t>(int_value(get_parameter(id), time)); };
+  auto flag = [this, time](int id) { return switch_byte(int_value(get_parameter(id), time)); };
   auto integer = [this, time](int id) { return int_value(get_parameter(id), time); };
   auto real = [this, time](int id) { return float_value(get_parameter(id), time); };
 
@@ -275,7 +275,7 @@ void RenderGizmoC::apply_state()
     glColorMask(static_cast<GLboolean>(m_color_mask[0] != 0), static_cast<GLboolean>(m_color_mask[1] != 0),
                 static_cast<GLboolean>(m_color_mask[2] != 0), static_cast<GLboolean>(m_color_mask[3] != 0));
   set_capability(GL_SCISSOR_TEST, m_scissor_test);
-  if (m_flat_model != 255)
+  if (m_flat_model != SWITCH_UNCHANGED)
     glShadeModel(m_flat_model == 1 ? GL_FLAT : GL_SMOOTH);
 
   set_capability(GL_BLEND, m_blending);
@@ -304,7 +304,7 @@ void RenderGizmoC::apply_state()
     glLogicOp(static_cast<GLenum>(m_logic_op_mode));
 
   // "Culling" 1 (labelled GL_BACK) culls front faces, 0 (labelled GL_FRONT) back faces.
-  if (m_culling != 255)
+  if (m_culling != SWITCH_UNCHANGED)
     glCullFace(m_culling ? GL_FRONT : GL_BACK);
   set_capability(GL_CULL_FACE, m_cull_face);
 

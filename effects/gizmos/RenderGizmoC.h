@@ -71,6 +71,10 @@ public:
     NORMALIZE = 47,
   };
 
+  // A switch parameter's value cut to 8 bits; SWITCH_UNCHANGED leaves the state as it is.
+  static constexpr uint8_t SWITCH_UNCHANGED = 255;
+  static uint8_t switch_byte(int value) { return static_cast<uint8_t>(value); }
+
   // Creates the 48 parameters with their defaults; gizmo id 0.
   explicit RenderGizmoC(EffectBaseC* parent = nullptr);
   // Snapshot: no parameters of its own.
@@ -92,28 +96,28 @@ public:
   static const int* get_save_order();
 
 private:
-  // Switch bytes: the parameter value cut to 8 bits; 255 means leave the state unchanged.
-  uint8_t m_lighting = 255;
-  uint8_t m_flat_model = 255;
-  uint8_t m_blending = 255;
+  // Switch bytes (switch_byte of the parameter values).
+  uint8_t m_lighting = SWITCH_UNCHANGED;
+  uint8_t m_flat_model = SWITCH_UNCHANGED;
+  uint8_t m_blending = SWITCH_UNCHANGED;
   uint8_t m_clear_color = 0;
   uint8_t m_clear_depth = 0;
   uint8_t m_clear_stencil = 0;
-  uint8_t m_depth_test = 255;
-  uint8_t m_stencil_test = 255;
-  uint8_t m_alpha_test = 255;
-  uint8_t m_logic_op = 255;
-  uint8_t m_scissor_test = 255;
-  uint8_t m_polygon_smooth = 255;
-  uint8_t m_offset_fill = 255;
-  uint8_t m_offset_line = 255;
-  uint8_t m_offset_point = 255;
-  uint8_t m_line_smooth = 255;
-  uint8_t m_line_stipple = 255;
-  uint8_t m_point_smooth = 255;
-  uint8_t m_cull_face = 255;
-  uint8_t m_culling = 255;
-  uint8_t m_normalize = 255;
+  uint8_t m_depth_test = SWITCH_UNCHANGED;
+  uint8_t m_stencil_test = SWITCH_UNCHANGED;
+  uint8_t m_alpha_test = SWITCH_UNCHANGED;
+  uint8_t m_logic_op = SWITCH_UNCHANGED;
+  uint8_t m_scissor_test = SWITCH_UNCHANGED;
+  uint8_t m_polygon_smooth = SWITCH_UNCHANGED;
+  uint8_t m_offset_fill = SWITCH_UNCHANGED;
+  uint8_t m_offset_line = SWITCH_UNCHANGED;
+  uint8_t m_offset_point = SWITCH_UNCHANGED;
+  uint8_t m_line_smooth = SWITCH_UNCHANGED;
+  uint8_t m_line_stipple = SWITCH_UNCHANGED;
+  uint8_t m_point_smooth = SWITCH_UNCHANGED;
+  uint8_t m_cull_face = SWITCH_UNCHANGED;
+  uint8_t m_culling = SWITCH_UNCHANGED;
+  uint8_t m_normalize = SWITCH_UNCHANGED;
   // GL enums; -1 means leave unchanged.
   int32_t m_src_blend = -1;
   int32_t m_dst_blend = -1;

@@ -4,8 +4,7 @@
 #include "stream/ChunkWriterC.h"
 
 #include "contracts/GizmoBaseC.h"
-#include "DeviceSetC.h"
-#include "GraphicsDriverC.h"
+#include "DeviceLookup.h"
 #include "ImageMapImportableC.h"
 #include "imports/ImageImportableC.h"
 #include "imports/ImportHandleC.h"
@@ -15,7 +14,8 @@
 #include "params/IntParameterC.h"
 #include "params/Vector2ParameterC.h"
 #include "registry/WellKnownIds.h"
-#include "ViewportInterfaceC.h"
+
+#include <cmath>
 
 ParameterC* find_parameter(GizmoBaseC* gizmo, int id, int type)
 {
@@ -93,9 +93,8 @@ ImageMapImportableC* as_image_map(ImportableBaseC* importable)
 
 bool find_opengl_viewport(DeviceSetC* device_set, GraphicsDriverC*& device, ViewportInterfaceC*& viewport)
 {
-  device = device_set ? device_set->get_device_by_class(CID_OPENGL_DEVICE) : nullptr;
-  DeviceFacetC* facet = device ? device->get_interface(SC_VIEWPORT) : nullptr;
-  viewport = facet && facet->get_super_class_id() == SC_VIEWPORT ? static_cast<ViewportInterfaceC*>(facet) : nullptr;
+  device = opengl_device(device_set);
+  viewport = viewport_of(device);
   if (!viewport)
     device = nullptr;
   return viewport != nullptr;
@@ -114,6 +113,46 @@ bool point_in_quad(const Vec2C corners[4], const Vec2C& point)
     }
   }
   return inside;
+}
+
+void grow_box(Box2C& box, const Vec2C& point)
+{
+  if (point.x < box.min.x)
+    box.min.x = point.x;
+  if (point.y < box.min.y)
+    box.min.y = point.y;
+  if (point.x > box.max.x)
+    box.max.x = point.x;
+  if (point.y > box.max.y)
+    box.max.y = point.y;
+}
+
+Box2C bounding_box(const Vec2C* points, int count)
+{
+  Box2C box(points[0], points[0]);
+  for (int i = 1; i < count; ++i)
+    grow_box(box, points[i]);
+  return box;
+}
+
+bool is_finite_box(const Box2C& box)
+{
+  return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.max.x) &&
+         std::isfinite(box.max.y);
+}
+
+ParameterC* default_transform_param(GizmoBaseC* transform, int role, const TransformParamIds& ids)
+{
+  int id = -1;
+  int type = PARAM_TYPE_VECTOR2;
+  switch (role) {
+  case DEFAULT_PARAM_POSITION: id = ids.position; break;
+  case DEFAULT_PARAM_ROTATION: id = ids.rotation; type = PARAM_TYPE_FLOAT; break;
+  case DEFAULT_PARAM_SCALE: id = ids.scale; break;
+  case DEFAULT_PARAM_PIVOT: id = ids.pivot; break;
+  default: break;
+  }
+  return id < 0 ? nullptr : find_parameter(transform, id, type);
 }
 
 int save_effect_chunks(EffectBaseC* effect, ChunkWriterC* writer, const StoredGizmo* gizmos, int count)
@@ -144,24 +183,4 @@ int load_effect_chunks(EffectBaseC* effect, ChunkReaderC* reader, const StoredGi
     }
     return READ_OK;
   });
-}
-
-void copy_gizmos(std::initializer_list<GizmoBaseC*> mine, std::initializer_list<GizmoBaseC*> theirs)
-{
-  auto other = theirs.begin();
-  for (GizmoBaseC* gizmo : mine) {
-    if (other == theirs.end())
-      break;
-    if (gizmo && *other)
-      gizmo->copy(*other);
-    ++other;
-  }
-}
-
-void release_gizmos(std::initializer_list<GizmoBaseC*> gizmos)
-{
-  for (GizmoBaseC* gizmo : gizmos) {
-    if (gizmo)
-      gizmo->release();
-  }
 }

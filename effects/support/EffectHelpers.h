@@ -3,11 +3,11 @@
 // missing parameter or one of another kind (a damaged document cannot make them cast
 // wrongly), safe narrowing of importables by their super-class, device lookup, and the
 // even-odd point-in-quad test of hit_test. They own nothing.
+#include "math/Box2C.h"
 #include "math/RgbaC.h"
 #include "math/Vec2C.h"
 
 #include <cstdint>
-#include <initializer_list>
 
 class ChunkReaderC;
 class ChunkWriterC;
@@ -47,11 +47,24 @@ bool find_opengl_viewport(DeviceSetC* device_set, GraphicsDriverC*& device, View
 // Even-odd rule over the quad's four edges.
 bool point_in_quad(const Vec2C corners[4], const Vec2C& point);
 
-// Gizmo ownership of effects that hold their gizmos in members, over lists of the same
-// length and order: copy_gizmos asks each of `mine` to copy the matching one of `theirs`;
-// release_gizmos releases each. Null entries are skipped.
-void copy_gizmos(std::initializer_list<GizmoBaseC*> mine, std::initializer_list<GizmoBaseC*> theirs);
-void release_gizmos(std::initializer_list<GizmoBaseC*> gizmos);
+// Bounding boxes of drawn points: grow_box widens the box to hold the point;
+// bounding_box is the smallest box holding count >= 1 points; is_finite_box tells whether
+// a box can be projected (a damaged document can make it infinite or NaN).
+void grow_box(Box2C& box, const Vec2C& point);
+Box2C bounding_box(const Vec2C* points, int count);
+bool is_finite_box(const Box2C& box);
+
+// The ids of a transform gizmo's parameters that play the roles of get_default_param
+// (DefaultParamRole); -1 for a role the effect lacks.
+struct TransformParamIds {
+  int position;
+  int rotation;
+  int scale;
+  int pivot;
+};
+// The transform gizmo's parameter for the role (a 2D vector, or a float for rotation), or
+// null.
+ParameterC* default_transform_param(GizmoBaseC* transform, int role, const TransformParamIds& ids);
 
 // A gizmo an effect stores in a chunk of its own.
 struct StoredGizmo {

@@ -3,12 +3,17 @@
 #include "math/Box2C.h"
 #include "math/QuaternionC.h"
 #include "math/RgbaC.h"
+#include "math/Saturate.h"
 #include "registry/WellKnownIds.h"
 #include "stream/ChunkReaderC.h"
 #include "stream/ChunkWriterC.h"
 #include "stream/ValueStream.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
 
 #include <cmath>
 
@@ -66,6 +71,28 @@ TEST(ValueTypes, VectorHelpers)
   EXPECT_FLOAT_EQ(c.g, 0.0f);
   EXPECT_NEAR(c.b, 0.50196f, 1e-5f);
   EXPECT_FLOAT_EQ(c.a, 1.0f);
+}
+
+TEST(ValueTypes, SaturatingFloatToIntTruncatesAndClamps)
+{
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    double value;
+    int expected;
+  } cases[] = {
+      {2.9, 2},           {-2.9, -2},           {nan, 0},
+      {inf, INT_MAX},     {-inf, INT_MIN},      {3.0e9, INT_MAX},
+      {-3.0e9, INT_MIN},  {2147483647.0, INT_MAX}, {-2147483648.0, INT_MIN},
+      {2147483646.5, 2147483646},
+      // The largest float below 2^31 still fits.
+      {static_cast<double>(2147483520.0f), 2147483520},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(saturate_to_int(c.value), c.expected) << c.value;
+  // A float argument gives what it gives as a double.
+  EXPECT_EQ(saturate_to_int(2147483648.0f), INT_MAX);
+  EXPECT_EQ(saturate_to_int(-0.5f), 0);
 }
 
 TEST(ValueTypes, Affine2RowVectorsApplyLeftFirst)

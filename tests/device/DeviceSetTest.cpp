@@ -1,7 +1,10 @@
+#include "DeviceLookup.h"
 #include "DeviceSetC.h"
 #include "OpenGLDeviceC.h"
 #include "OpenGLDeviceDescC.h"
+#include "OpenGLViewportC.h"
 #include "registry/WellKnownIds.h"
+#include "ViewportBoxScope.h"
 
 #include <gtest/gtest.h>
 
@@ -75,4 +78,48 @@ TEST(DeviceSet, DriverDescriptorCreatesTheDriver)
   EXPECT_STREQ(viewport->get_class_name(), "OpenGL Viewport");
   EXPECT_EQ(viewport->get_interface(SC_VIEWPORT), nullptr);
   object->release();
+}
+
+TEST(DeviceSet, TypedLookupsAnswerNullForWhatIsMissingOrOfAnotherKind)
+{
+  EXPECT_EQ(graphics_device(nullptr), nullptr);
+  EXPECT_EQ(opengl_device(nullptr), nullptr);
+  EXPECT_EQ(viewport_of(nullptr), nullptr);
+  EXPECT_EQ(gui_painter_of(nullptr), nullptr);
+  DeviceSetC set;
+  EXPECT_EQ(graphics_device(&set), nullptr);
+  EXPECT_EQ(opengl_device(&set), nullptr);
+
+  OpenGLDeviceC* device = new OpenGLDeviceC();
+  set.add_device(device);
+  EXPECT_EQ(graphics_device(&set), device);
+  EXPECT_EQ(opengl_device(&set), device);
+  ViewportInterfaceC* viewport = viewport_of(device);
+  ASSERT_NE(viewport, nullptr);
+  EXPECT_EQ(viewport, device->get_interface(SC_VIEWPORT));
+  GuiPainterC* painter = gui_painter_of(device);
+  ASSERT_NE(painter, nullptr);
+  EXPECT_EQ(painter, device->get_interface(SC_GUI_DRAW));
+  // Interfaces hand out no further interfaces.
+  EXPECT_EQ(viewport_of(viewport), nullptr);
+  EXPECT_EQ(gui_painter_of(viewport), nullptr);
+}
+
+TEST(DeviceSet, ViewportBoxScopePutsBothBoxesBack)
+{
+  OpenGLViewportC viewport;
+  const Box2C layout(Vec2C(0, 0), Vec2C(640, 480));
+  const Box2C view(Vec2C(-80, 0), Vec2C(720, 480));
+  viewport.set_layout_box(layout);
+  viewport.set_view_box(view);
+  {
+    ViewportBoxScope boxes(&viewport);
+    viewport.set_layout_box(Box2C(Vec2C(1, 2), Vec2C(3, 4)));
+    viewport.set_view_box(Box2C(Vec2C(5, 6), Vec2C(7, 8)));
+    EXPECT_TRUE(boxes.saved_layout() == layout);
+    EXPECT_TRUE(boxes.saved_view() == view);
+  }
+  EXPECT_TRUE(viewport.get_layout_box() == layout);
+  EXPECT_TRUE(viewport.get_view_box() == view);
+  ViewportBoxScope nothing(nullptr);
 }

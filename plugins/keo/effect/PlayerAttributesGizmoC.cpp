@@ -1,7 +1,6 @@
 #include "effect/PlayerAttributesGizmoC.h"
 
-#include "contracts/EffectBaseC.h"
-#include "effect/ScenePlayerC.h"
+#include "effect/PlayerAttributesListenerC.h"
 #include "EffectHelpers.h"
 #include "importer/SceneImporterC.h"
 #include "imports/ImportableBaseC.h"
@@ -22,7 +21,8 @@ const char* const MODE_LABELS[PlayerAttributesGizmoC::MODE_COUNT] = {
 
 } // namespace
 
-PlayerAttributesGizmoC::PlayerAttributesGizmoC(EffectBaseC* parent, int id) : ParamGizmoC(parent, "Attributes", id)
+PlayerAttributesGizmoC::PlayerAttributesGizmoC(EffectBaseC* parent, int id, PlayerAttributesListenerC* listener)
+    : ParamGizmoC(parent, "Attributes", id), m_listener(listener)
 {
   const Vec2C zero(0.0f, 0.0f);
   add_parameter(new Vector2ParameterC(this, "Size", Vec2C(320.0f, 200.0f), SIZE, PARAM_STYLE_NUMBER, true, zero, zero, 1.0f));
@@ -33,7 +33,7 @@ PlayerAttributesGizmoC::PlayerAttributesGizmoC(EffectBaseC* parent, int id) : Pa
     mode->add_label(i, MODE_LABELS[i]);
   add_parameter(mode);
   add_parameter(new ColorParameterC(this, "Wireframe Color", RgbaC(1.0f, 1.0f, 1.0f, 1.0f), WIRE_COLOR, PARAM_STYLE_COLOR, true));
-  add_parameter(new FileParameterC(this, "Scene", SC_IMPORT, CID_KEO_SCENE_IMPORT, SCENE, 0x8, false));
+  add_parameter(new FileParameterC(this, "Scene", SC_IMPORT, CID_KEO_SCENE_IMPORT, SCENE, PARAM_STYLE_FILE, false));
 }
 
 PlayerAttributesGizmoC::PlayerAttributesGizmoC(DataObjectC* source) : ParamGizmoC(source) {}
@@ -55,13 +55,11 @@ const char* PlayerAttributesGizmoC::get_mode_label(int mode)
 
 int PlayerAttributesGizmoC::update_notify(int parameter_id, int time)
 {
-  EffectBaseC* parent = get_parent();
-  if (parent && !is_snapshot() && parent->get_class_id() == CID_KEO_PLAYER) {
-    ScenePlayerC* player = static_cast<ScenePlayerC*>(parent);
+  if (m_listener && !is_snapshot()) {
     if (parameter_id == SCENE)
-      player->scene_changed(time);
+      m_listener->scene_changed(time);
     else if (parameter_id == FPS)
-      player->fps_changed(time);
+      m_listener->fps_changed(time);
   }
   return ParamGizmoC::update_notify(parameter_id, time);
 }

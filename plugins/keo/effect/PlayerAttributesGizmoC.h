@@ -2,13 +2,15 @@
 // PlayerAttributesGizmoC ("Attributes"): what a scene player shows and how: "Size" (id 0),
 // "FPS" (1), "Camera" (2, labelled with the scene's camera names), "Mode" (3, the nine
 // drawing modes), "Wireframe Color" (4) and "Scene" (5, a "KEO 3D Scene" import). A change
-// of "Scene" or "FPS" is handled by the player that owns the gizmo.
+// of "Scene" or "FPS" goes to the listener given at construction (the owning player).
 //
-// Ownership: as ParamGizmoC; the scene and cameras it answers belong to the import list.
+// Ownership: as ParamGizmoC; the listener is not owned; the scene and cameras it answers
+// belong to the import list.
 #include "math/RgbaC.h"
 #include "math/Vec2C.h"
 #include "params/ParamGizmoC.h"
 
+class PlayerAttributesListenerC;
 class SceneCameraC;
 class SceneImporterC;
 
@@ -17,12 +19,14 @@ public:
   enum { SIZE = 0, FPS = 1, CAMERA = 2, MODE = 3, WIRE_COLOR = 4, SCENE = 5 };
   static const int MODE_COUNT = 9;
 
-  explicit PlayerAttributesGizmoC(EffectBaseC* parent = nullptr, int id = 1);
+  explicit PlayerAttributesGizmoC(EffectBaseC* parent = nullptr, int id = 1,
+                                  PlayerAttributesListenerC* listener = nullptr);
   explicit PlayerAttributesGizmoC(DataObjectC* source);
 
   ObjectRootC* create() override;
   DataObjectC* create(DataObjectC* source) override;
-  // "Scene" and "FPS" changes go to the owning scene player first; then as the base.
+  // "Scene" and "FPS" changes go to the listener first (not from a snapshot); then as the
+  // base.
   int update_notify(int parameter_id, int time) override;
 
   // Values at a time.
@@ -37,4 +41,7 @@ public:
 
   // The text of a drawing mode (null outside 0 ... 8).
   static const char* get_mode_label(int mode);
+
+private:
+  PlayerAttributesListenerC* m_listener = nullptr;
 };

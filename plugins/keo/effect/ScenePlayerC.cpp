@@ -11,18 +11,28 @@
 #include "gizmos/LightGizmoC.h"
 #include "GraphicsDriverC.h"
 #include "importer/SceneImporterC.h"
+#include "importer/SceneImporterC.h"
 #include "imports/ImageImportableC.h"
 #include "imports/ImportHandleC.h"
 #include "math/QuaternionC.h"
+#include "math/Saturate.h"
+#include "model/SceneCameraC.h"
 #include "model/SceneCameraC.h"
 #include "model/SceneDataC.h"
+#include "model/SceneDataC.h"
+#include "model/SceneItemC.h"
 #include "model/SceneItemC.h"
 #include "model/SceneLightC.h"
+#include "model/SceneLightC.h"
+#include "model/SceneMaterialC.h"
 #include "model/SceneMaterialC.h"
 #include "model/SceneMeshC.h"
+#include "model/SceneMeshC.h"
+#include "objects/SceneObjectC.h"
 #include "objects/SceneObjectC.h"
 #include "params/FileParameterC.h"
 #include "params/IntParameterC.h"
+#include "params/Vector2ParameterC.h"
 #include "params/Vector2ParameterC.h"
 #include "RenderGizmoC.h"
 #include "time/TimeBaseC.h"
@@ -31,7 +41,6 @@
 
 #include <GL/gl.h>
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -46,31 +55,6 @@ const double RADIANS_TO_DEGREES = 57.295779512896175;
 const float ROTATION_TO_DEGREES = 57.295776f;
 const double INVERSE_PI = 0.3183098861827565;
 
-int clamp_to_int(double value)
-{
-  if (!(value == value))
-    return 0;
-  if (value >= static_cast<double>(INT_MAX))
-    return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN))
-    return INT_MIN;
-  return static_cast<int>(value);
-}
-
-Vec3C normalized(const Vec3C& v)
-{
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  // A zero-length vector is left as it is.
-  if (length == 0.0f)
-    return v;
-  return Vec3C(v.x / length, v.y / length, v.z / length);
-}
-
-Vec3C cross(const Vec3C& a, const Vec3C& b)
-{
-  return Vec3C(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
 void rotate(const QuaternionC& rotation, float sign)
 {
   Vec3C axis;
@@ -82,16 +66,17 @@ void rotate(const QuaternionC& rotation, float sign)
 } // namespace
 
 ScenePlayerC::ScenePlayerC()
+    : GizmoTableEffectC({CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_FOG, CHUNK_BORDER})
 {
-  m_transform = new PlayerTransformGizmoC(this, 0);
-  m_attributes = new PlayerAttributesGizmoC(this, 1);
-  m_render = new RenderGizmoC(static_cast<EffectBaseC*>(this));
-  m_render->set_id(2);
-  m_fog = new FogGizmoC(this, 3);
-  m_border = new BorderGizmoC(static_cast<EffectBaseC*>(this));
-  m_border->set_id(4);
-  for (float& value : m_modelview)
-    value = 0.0f;
+  set_gizmo(TRANSFORM_GIZMO, new PlayerTransformGizmoC(this, TRANSFORM_GIZMO));
+  set_gizmo(ATTRIBUTES_GIZMO, new PlayerAttributesGizmoC(this, ATTRIBUTES_GIZMO, this));
+  RenderGizmoC* render = new RenderGizmoC(static_cast<EffectBaseC*>(this));
+  render->set_id(RENDER_GIZMO);
+  set_gizmo(RENDER_GIZMO, render);
+  set_gizmo(FOG_GIZMO, new FogGizmoC(this, FOG_GIZMO));
+  BorderGizmoC* border = new BorderGizmoC(static_cast<EffectBaseC*>(this));
+  border->set_id(BORDER_GIZMO);
+  set_gizmo(BORDER_GIZMO, border);
   // Objects draw from vertex arrays; a context may not exist yet (tools build documents
   // without one, and without the OpenGL library loaded).
   if (opengl_library_is_loaded() && glGetString(GL_VERSION))
@@ -99,17 +84,8 @@ ScenePlayerC::ScenePlayerC()
 }
 
 ScenePlayerC::ScenePlayerC(DataObjectC* source)
-    : EffectBaseC(source), m_transform(nullptr), m_attributes(nullptr), m_render(nullptr), m_fog(nullptr),
-      m_border(nullptr)
+    : GizmoTableEffectC(source, {CHUNK_TRANSFORM, CHUNK_ATTRIBUTES, CHUNK_RENDER, CHUNK_FOG, CHUNK_BORDER})
 {
-  for (float& value : m_modelview)
-    value = 0.0f;
-}
-
-ScenePlayerC::~ScenePlayerC()
-{
-  if (!is_snapshot())
-    release_gizmos({m_transform, m_attributes, m_render, m_fog, m_border});
 }
 
 ObjectRootC* ScenePlayerC::create()
@@ -127,9 +103,7 @@ int ScenePlayerC::copy(DataObjectC* other)
   ScenePlayerC* source = static_cast<ScenePlayerC*>(other);
   if (!source || source == this)
     return 0;
-  EffectBaseC::copy(other);
-  copy_gizmos({m_transform, m_attributes, m_render, m_fog, m_border},
-              {source->m_transform, source->m_attributes, source->m_render, source->m_fog, source->m_border});
+  GizmoTableEffectC::copy(other);
   m_light_gizmos = source->m_light_gizmos;
   m_ca_gizmos = source->m_ca_gizmos;
   return 0;
@@ -140,37 +114,15 @@ int ScenePlayerC::restore(DataObjectC* other)
   ScenePlayerC* source = static_cast<ScenePlayerC*>(other);
   if (!source || source == this)
     return 0;
-  EffectBaseC::restore(other);
-  if (is_snapshot()) {
-    m_transform = source->m_transform;
-    m_attributes = source->m_attributes;
-    m_render = source->m_render;
-    m_fog = source->m_fog;
-    m_border = source->m_border;
-  }
+  GizmoTableEffectC::restore(other);
   m_light_gizmos = source->m_light_gizmos;
   m_ca_gizmos = source->m_ca_gizmos;
   return 0;
 }
 
-int ScenePlayerC::save(ChunkWriterC* writer)
-{
-  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform},
-                                {CHUNK_ATTRIBUTES, m_attributes},
-                                {CHUNK_RENDER, m_render},
-                                {CHUNK_FOG, m_fog},
-                                {CHUNK_BORDER, m_border}};
-  return save_effect_chunks(this, writer, gizmos, OWN_GIZMO_COUNT);
-}
-
 int ScenePlayerC::load(ChunkReaderC* reader)
 {
-  const StoredGizmo gizmos[] = {{CHUNK_TRANSFORM, m_transform},
-                                {CHUNK_ATTRIBUTES, m_attributes},
-                                {CHUNK_RENDER, m_render},
-                                {CHUNK_FOG, m_fog},
-                                {CHUNK_BORDER, m_border}};
-  const int result = load_effect_chunks(this, reader, gizmos, OWN_GIZMO_COUNT);
+  const int result = GizmoTableEffectC::load(reader);
   // The scene's handle is known only once the whole document is read.
   m_scene_changed = 1;
   return result;
@@ -183,16 +135,8 @@ int ScenePlayerC::get_gizmo_count()
 
 GizmoBaseC* ScenePlayerC::get_gizmo(int index)
 {
-  switch (index) {
-  case 0: return m_transform;
-  case 1: return m_attributes;
-  case 2: return m_render;
-  case 3: return m_fog;
-  case 4: return m_border;
-  default: break;
-  }
-  if (index < 0)
-    return nullptr;
+  if (index < OWN_GIZMO_COUNT)
+    return GizmoTableEffectC::get_gizmo(index);
   size_t i = static_cast<size_t>(index - OWN_GIZMO_COUNT);
   if (i < m_light_gizmos.size())
     return m_light_gizmos[i];
@@ -212,29 +156,22 @@ const char* ScenePlayerC::get_class_name()
 
 int ScenePlayerC::set_default_file(int time, ImportHandleC* file)
 {
-  FileParameterC* scene = file_param(m_attributes, PlayerAttributesGizmoC::SCENE);
-  if (!scene)
-    return 0;
-  EditBracket bracket(scene, get_undo());
-  return scene->set_file(time, file);
+  return set_default_file_of(file_param(get_attributes_gizmo(), PlayerAttributesGizmoC::SCENE), time, file);
 }
 
 ParameterC* ScenePlayerC::get_default_param(int role)
 {
-  switch (role) {
-  case DEFAULT_PARAM_POSITION: return find_parameter(m_transform, PlayerTransformGizmoC::POSITION, PARAM_TYPE_VECTOR2);
-  case DEFAULT_PARAM_SCALE: return find_parameter(m_transform, PlayerTransformGizmoC::SCALE, PARAM_TYPE_VECTOR2);
-  default: return nullptr;
-  }
+  return default_transform_param(get_transform_gizmo(), role,
+                                 {PlayerTransformGizmoC::POSITION, -1, PlayerTransformGizmoC::SCALE, -1});
 }
 
 bool ScenePlayerC::hit_test(const Vec2C& point)
 {
   // A negative scale swaps the corners; the rectangle is the same.
-  const float x0 = std::min(m_rect.min.x, m_rect.max.x);
-  const float x1 = std::max(m_rect.min.x, m_rect.max.x);
-  const float y0 = std::min(m_rect.min.y, m_rect.max.y);
-  const float y1 = std::max(m_rect.min.y, m_rect.max.y);
+  const float x0 = std::min(m_bbox.min.x, m_bbox.max.x);
+  const float x1 = std::max(m_bbox.min.x, m_bbox.max.x);
+  const float y0 = std::min(m_bbox.min.y, m_bbox.max.y);
+  const float y1 = std::max(m_bbox.min.y, m_bbox.max.y);
   return point.x >= x0 && point.x <= x1 && point.y >= y0 && point.y <= y1;
 }
 
@@ -249,25 +186,15 @@ int ScenePlayerC::initialize(int, DeviceSetC*, TimeBaseC* time_base)
   return 1;
 }
 
-void ScenePlayerC::get_bbox(Box2C& box)
-{
-  box = m_rect;
-}
-
-Affine2C ScenePlayerC::get_transform_matrix()
-{
-  return m_matrix;
-}
-
 void ScenePlayerC::scene_changed(int time)
 {
   if (is_snapshot())
     return;
   m_light_gizmos.clear();
   m_ca_gizmos.clear();
-  SceneImporterC* importer = m_attributes->get_file(time);
+  SceneImporterC* importer = get_attributes_gizmo()->get_file(time);
   int next_id = OWN_GIZMO_COUNT;
-  IntParameterC* camera = int_parameter(m_attributes, PlayerAttributesGizmoC::CAMERA);
+  IntParameterC* camera = int_parameter(get_attributes_gizmo(), PlayerAttributesGizmoC::CAMERA);
   if (camera)
     camera->clear_labels();
   if (!importer) {
@@ -314,13 +241,13 @@ void ScenePlayerC::fps_changed(int time)
 {
   if (is_snapshot())
     return;
-  FileParameterC* scene = file_param(m_attributes, PlayerAttributesGizmoC::SCENE);
-  SceneImporterC* importer = m_attributes->get_file(time);
+  FileParameterC* scene = file_param(get_attributes_gizmo(), PlayerAttributesGizmoC::SCENE);
+  SceneImporterC* importer = get_attributes_gizmo()->get_file(time);
   if (!scene || !importer)
     return;
   int frame_speed = 0, ticks_per_frame = 0, first_frame = 0, last_frame = 0;
   importer->get_time_parameters(frame_speed, ticks_per_frame, first_frame, last_frame);
-  const int fps = m_attributes->get_fps(time);
+  const int fps = get_attributes_gizmo()->get_fps(time);
   const float scale = fps < 1 ? 1.0f : static_cast<float>(frame_speed) / static_cast<float>(fps);
   scene->set_time_scale(time, scale);
 }
@@ -329,7 +256,7 @@ int ScenePlayerC::scene_tick(TimeBaseC* time_base, int time, int fps, int ticks_
 {
   const double frames = time_base ? time_base->convert_from_ticks(time, fps) : 0.0;
   const double tick = std::trunc(frames * ticks_per_frame) + static_cast<double>(ticks_per_frame) * first_frame;
-  return clamp_to_int(tick);
+  return saturate_to_int(tick);
 }
 
 int ScenePlayerC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base)
@@ -344,69 +271,72 @@ int ScenePlayerC::eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_b
   m_time = time;
   m_device_set = device_set;
   m_time_base = time_base;
+  PlayerAttributesGizmoC* attributes = get_attributes_gizmo();
+  RenderGizmoC* render = get_render_gizmo();
+  BorderGizmoC* border = get_border_gizmo();
+  FogGizmoC* fog = get_fog_gizmo();
 
   // Placement: scale, then move; the rectangle is +-Size/2 around the origin.
-  const Vec2C position = m_transform->get_pos(time);
-  const Vec2C scale = m_transform->get_scale(time);
+  const Vec2C position = get_transform_gizmo()->get_pos(time);
+  const Vec2C scale = get_transform_gizmo()->get_scale(time);
   Affine2C scaling, moving;
   scaling.set_scale(scale);
   moving.set_trans(position);
   m_matrix = scaling * moving;
-  const Vec2C size = m_attributes->get_size(time);
+  const Vec2C size = attributes->get_size(time);
   const float w = size.x;
   const float h = size.y;
-  m_rect = Box2C(m_matrix.transform(Vec2C(-w * 0.5f, -h * 0.5f)), m_matrix.transform(Vec2C(w * 0.5f, h * 0.5f)));
+  m_bbox = Box2C(m_matrix.transform(Vec2C(-w * 0.5f, -h * 0.5f)), m_matrix.transform(Vec2C(w * 0.5f, h * 0.5f)));
 
-  SceneImporterC* importer = m_attributes->get_file(time);
+  SceneImporterC* importer = attributes->get_file(time);
   m_scene_tick = 0;
   if (importer) {
     int frame_speed = 0, ticks_per_frame = 0, first_frame = 0, last_frame = 0;
     importer->get_time_parameters(frame_speed, ticks_per_frame, first_frame, last_frame);
-    m_scene_tick = scene_tick(time_base, time, m_attributes->get_fps(time), ticks_per_frame, first_frame);
+    m_scene_tick = scene_tick(time_base, time, attributes->get_fps(time), ticks_per_frame, first_frame);
   }
   m_aspect = (scale.x == 0.0f || scale.y == 0.0f) ? 1.0f : std::fabs(scale.x / scale.y);
 
-  m_camera = m_attributes->get_camera(time);
-  m_mode = m_attributes->get_mode(time);
-  m_wire_color = m_attributes->get_wire_color(time);
-  m_render->evaluate(time);
-  m_border->evaluate(time);
-  if (m_border->is_enabled()) {
+  m_camera = attributes->get_camera(time);
+  m_mode = attributes->get_mode(time);
+  m_wire_color = attributes->get_wire_color(time);
+  render->evaluate(time);
+  border->evaluate(time);
+  if (border->is_enabled()) {
     const Vec2C corners[4] = {Vec2C(-w * 0.5f, -h * 0.5f), Vec2C(w * 0.5f, -h * 0.5f), Vec2C(w * 0.5f, h * 0.5f),
                               Vec2C(-w * 0.5f, h * 0.5f)};
     const float sx[4] = {-1.0f, 1.0f, 1.0f, -1.0f};
     const float sy[4] = {-1.0f, -1.0f, 1.0f, 1.0f};
-    const float border_size = static_cast<float>(m_border->get_size());
+    const float border_size = static_cast<float>(border->get_size());
     for (int i = 0; i < 4; ++i) {
       // Corner i moves by its shift: bottom-left, bottom-right, top-right, top-left.
-      const Vec2C& shift = m_border->get_shift(i);
+      const Vec2C& shift = border->get_shift(i);
       const Vec2C corner(corners[i].x + shift.x + border_size * sx[i], corners[i].y + shift.y + border_size * sy[i]);
       m_border_quad[i] = m_matrix.transform(corner);
     }
   }
-  m_fog_mode = m_fog->get_FogMode(time);
-  m_fog_color = m_fog->get_FogColor(time);
-  m_fog_density = m_fog->get_FogDensity(time);
-  m_fog_start = m_fog->get_FogStart(time);
-  m_fog_end = m_fog->get_FogEnd(time);
+  m_fog_mode = fog->get_FogMode(time);
+  m_fog_color = fog->get_FogColor(time);
+  m_fog_density = fog->get_FogDensity(time);
+  m_fog_start = fog->get_FogStart(time);
+  m_fog_end = fog->get_FogEnd(time);
 
   ViewportInterfaceC* viewport = nullptr;
   if (!find_opengl_viewport(device_set, m_device, viewport))
     return 0;
-  if (!std::isfinite(m_rect.min.x) || !std::isfinite(m_rect.min.y) || !std::isfinite(m_rect.max.x) ||
-      !std::isfinite(m_rect.max.y))
+  if (!is_finite_box(m_bbox))
     return 0;
-  viewport->set_ortho(m_rect, m_rect.min.x, m_rect.max.x, m_rect.max.y, m_rect.min.y, -1.0f, 1.0f);
-  if (m_border->is_enabled())
+  viewport->set_ortho(m_bbox, m_bbox.min.x, m_bbox.max.x, m_bbox.max.y, m_bbox.min.y, -1.0f, 1.0f);
+  if (border->is_enabled())
     draw_border();
   if (!m_camera || !importer)
     return 0;
 
   m_camera->evaluate(m_scene_tick, time);
-  viewport->set_perspective(m_rect, static_cast<float>(m_camera->get_fov() * RADIANS_TO_DEGREES), m_aspect,
+  viewport->set_perspective(m_bbox, static_cast<float>(m_camera->get_fov() * RADIANS_TO_DEGREES), m_aspect,
                             m_camera->get_near() + 1.0f, m_camera->get_far());
-  m_render->clear_buffers();
-  m_render->apply_state();
+  render->clear_buffers();
+  render->apply_state();
   glMatrixMode(GL_MODELVIEW);
   place_camera(m_camera, importer, time);
 
@@ -439,7 +369,7 @@ void ScenePlayerC::draw_border()
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_FALSE);
-  const RgbaC& c = m_border->get_color();
+  const RgbaC& c = get_border_gizmo()->get_color();
   static const float tex[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
   glColor4f(c.r, c.g, c.b, c.a);
   glBegin(GL_QUADS);
@@ -455,18 +385,17 @@ void ScenePlayerC::place_camera(SceneCameraC* camera, SceneImporterC* importer, 
   const Vec3C offset = camera->get_world_position(m_scene_tick, importer->get_scenegraph());
   const Vec3C position = camera->get_position();
   const Vec3C target = camera->get_target();
-  const Vec3C eye(offset.x + position.x, offset.y + position.y, offset.z + position.z);
-  const Vec3C centre(offset.x + target.x, offset.y + target.y, offset.z + target.z);
+  const Vec3C eye = offset + position;
+  const Vec3C centre = offset + target;
   const Vec3C up(0.0f, 0.0f, 1.0f);
-  const Vec3C f = normalized(Vec3C(eye.x - centre.x, eye.y - centre.y, eye.z - centre.z));
-  const Vec3C s = normalized(cross(up, f));
-  const Vec3C u = normalized(cross(f, s));
+  const Vec3C f = (eye - centre).normalize();
+  const Vec3C s = up.cross(f).normalize();
+  const Vec3C u = f.cross(s).normalize();
   // Rows s, u, f (OpenGL reads the array by columns).
   const float look[16] = {s.x, u.x, f.x, 0.0f, s.y, u.y, f.y, 0.0f, s.z, u.z, f.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
   glMultMatrixf(look);
   glRotatef(static_cast<float>(-camera->get_roll() * 180.0 * INVERSE_PI), f.x, f.y, f.z);
   glTranslatef(-eye.x, -eye.y, -eye.z);
-  glGetFloatv(GL_MODELVIEW_MATRIX, m_modelview);
 }
 
 void ScenePlayerC::set_fog()
@@ -488,8 +417,8 @@ void ScenePlayerC::set_fog()
 bool ScenePlayerC::set_lights(SceneImporterC* importer, int time)
 {
   m_lights_used = 0;
-  const int lighting = int_param(m_render, RenderGizmoC::LIGHTING, time, 0) & 0xFF;
-  if (lighting == 255)
+  const uint8_t lighting = RenderGizmoC::switch_byte(int_param(get_render_gizmo(), RenderGizmoC::LIGHTING, time, 0));
+  if (lighting == RenderGizmoC::SWITCH_UNCHANGED)
     return false;
   if (lighting == 0) {
     glDisable(GL_LIGHTING);
@@ -632,7 +561,10 @@ void ScenePlayerC::draw_object(SceneObjectC* object)
   case MODE_WIRE_COLORED:
   case MODE_WIRE_WIRECOLOR:
   case MODE_WIRE_FILL: {
-    if (m_mode == MODE_WIRE_FILL && (int_param(m_render, RenderGizmoC::DEPTH_TEST, m_time, 1) & 0xFF) != 0) {
+    const bool fill_depth =
+        m_mode == MODE_WIRE_FILL &&
+        RenderGizmoC::switch_byte(int_param(get_render_gizmo(), RenderGizmoC::DEPTH_TEST, m_time, 1)) != 0;
+    if (fill_depth) {
       // The filled faces only reach the depth buffer.
       glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
       glColor4f(1.0f, 1.0f, 1.0f, alpha);
@@ -658,8 +590,8 @@ void ScenePlayerC::draw_object(SceneObjectC* object)
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glColor4f(wire.r, wire.g, wire.b, alpha);
     object->draw_vertex_array();
-    glPolygonOffset(float_param(m_render, RenderGizmoC::POLYGON_OFFSET_FACTOR, m_time, 1.0f),
-                    float_param(m_render, RenderGizmoC::POLYGON_OFFSET_UNITS, m_time, 1.0f));
+    glPolygonOffset(float_param(get_render_gizmo(), RenderGizmoC::POLYGON_OFFSET_FACTOR, m_time, 1.0f),
+                    float_param(get_render_gizmo(), RenderGizmoC::POLYGON_OFFSET_UNITS, m_time, 1.0f));
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColor4f(material->diffuse.r, material->diffuse.g, material->diffuse.b, alpha);
     object->draw_vertex_array();

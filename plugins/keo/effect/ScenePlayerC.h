@@ -8,28 +8,27 @@
 // Stored form: 0x1000 the effect's base record, then 0x2000 ... 0x6000 the five gizmos, all
 // version 1. Light and custom-attribute gizmos are stored by their items.
 //
-// Ownership: owns its five gizmos (a restore snapshot shares its source's); the light and
-// custom-attribute gizmos belong to the scene's items and are only listed. Failure: without
-// an OpenGL device and viewport nothing is drawn; without a scene or a camera only the
-// border is drawn; lights beyond what the OpenGL implementation offers are left out; load
-// answers the stream's result codes.
-#include "contracts/EffectBaseC.h"
-#include "math/Affine2C.h"
-#include "math/Box2C.h"
+// Ownership: owns its five gizmos (GizmoTableEffectC; a restore snapshot shares its
+// source's); the light and custom-attribute gizmos belong to the scene's items and are only
+// listed. Failure: without an OpenGL device and viewport nothing is drawn; without a scene
+// or a camera only the border is drawn; lights beyond what the OpenGL implementation offers
+// are left out; load answers the stream's result codes.
+#include "BorderGizmoC.h"
+#include "effect/PlayerAttributesGizmoC.h"
+#include "effect/PlayerAttributesListenerC.h"
+#include "effect/PlayerTransformGizmoC.h"
+#include "gizmos/FogGizmoC.h"
+#include "GizmoTableEffectC.h"
 #include "math/RgbaC.h"
 #include "math/Vec2C.h"
 #include "objects/SceneDrawHostC.h"
+#include "RenderGizmoC.h"
 
 #include <vector>
 
-class BorderGizmoC;
-class FogGizmoC;
 class GizmoBaseC;
 class GraphicsDriverC;
 class ImageImportableC;
-class PlayerAttributesGizmoC;
-class PlayerTransformGizmoC;
-class RenderGizmoC;
 class SceneCameraC;
 class SceneImporterC;
 class SceneItemC;
@@ -37,7 +36,7 @@ class SceneMaterialC;
 class SceneMeshC;
 class SceneObjectC;
 
-class ScenePlayerC : public EffectBaseC, public SceneDrawHostC {
+class ScenePlayerC : public GizmoTableEffectC, public SceneDrawHostC, public PlayerAttributesListenerC {
 public:
   // Drawing modes ("Mode").
   enum {
@@ -51,18 +50,20 @@ public:
     MODE_VERTEX_COLOR = 7,
     MODE_DIFFUSE_OPACITY = 8,
   };
-  static const int OWN_GIZMO_COUNT = 5;
+  // The player's own gizmo slots, stored in chunks 0x2000 ... 0x6000; the light and
+  // custom-attribute gizmos follow them.
+  enum { TRANSFORM_GIZMO = 0, ATTRIBUTES_GIZMO, RENDER_GIZMO, FOG_GIZMO, BORDER_GIZMO, OWN_GIZMO_COUNT };
 
   ScenePlayerC();
   // Snapshot: no gizmos of its own.
   explicit ScenePlayerC(DataObjectC* source);
-  ~ScenePlayerC() override;
 
   ObjectRootC* create() override;
   DataObjectC* create(DataObjectC* source) override;
+  // The own gizmos as GizmoTableEffectC; both also take over the gizmo lists.
   int copy(DataObjectC* other) override;
   int restore(DataObjectC* other) override;
-  int save(ChunkWriterC* writer) override;
+  // As GizmoTableEffectC; the next eval_state handles the scene as changed.
   int load(ChunkReaderC* reader) override;
 
   int get_gizmo_count() override;
@@ -76,36 +77,33 @@ public:
   // flags the first time (answering the loader's failure flag), then answers 1.
   int initialize(int reason, DeviceSetC* device_set, TimeBaseC* time_base) override;
   int eval_state(int time, DeviceSetC* device_set, TimeBaseC* time_base) override;
-  void get_bbox(Box2C& box) override;
-  Affine2C get_transform_matrix() override;
 
   // SceneDrawHostC: what the scene's objects draw with during eval_state.
   GraphicsDriverC* get_graphics_driver() override { return m_device; }
   DeviceSetC* get_device_set() override { return m_device_set; }
   TimeBaseC* get_time_base() override { return m_time_base; }
 
+  // PlayerAttributesListenerC.
   // "Scene" changed: the light and custom-attribute gizmos of the new scene are listed
   // (ids from 5 on, this player as their parent) and "Camera" offers its cameras.
-  void scene_changed(int time);
+  void scene_changed(int time) override;
   // "FPS" changed: the time scale of "Scene" becomes the scene's frame speed / "FPS".
-  void fps_changed(int time);
+  void fps_changed(int time) override;
 
   // What the last eval_state computed.
   int get_scene_tick() const { return m_scene_tick; }
   float get_aspect() const { return m_aspect; }
-  const Box2C& get_rect() const { return m_rect; }
   const Vec2C* get_border_quad() const { return m_border_quad; }
-  const float* get_modelview() const { return m_modelview; }
   // The number of scene lights the last frame could use (at most the implementation's).
   int get_lights_used() const { return m_lights_used; }
   // The scene tick of a document time for a scene timing and an "FPS" value.
   static int scene_tick(TimeBaseC* time_base, int time, int fps, int ticks_per_frame, int first_frame);
 
-  PlayerTransformGizmoC* get_transform_gizmo() { return m_transform; }
-  PlayerAttributesGizmoC* get_attributes_gizmo() { return m_attributes; }
-  RenderGizmoC* get_render_gizmo() { return m_render; }
-  FogGizmoC* get_fog_gizmo() { return m_fog; }
-  BorderGizmoC* get_border_gizmo() { return m_border; }
+  PlayerTransformGizmoC* get_transform_gizmo() const { return gizmo_at<PlayerTransformGizmoC>(TRANSFORM_GIZMO); }
+  PlayerAttributesGizmoC* get_attributes_gizmo() const { return gizmo_at<PlayerAttributesGizmoC>(ATTRIBUTES_GIZMO); }
+  RenderGizmoC* get_render_gizmo() const { return gizmo_at<RenderGizmoC>(RENDER_GIZMO); }
+  FogGizmoC* get_fog_gizmo() const { return gizmo_at<FogGizmoC>(FOG_GIZMO); }
+  BorderGizmoC* get_border_gizmo() const { return gizmo_at<BorderGizmoC>(BORDER_GIZMO); }
 
 private:
   void draw_border();
@@ -120,19 +118,12 @@ private:
   ImageImportableC* material_image(SceneMaterialC* material);
   void draw_triangles(SceneMeshC* mesh, SceneMaterialC* material, bool flat, bool textured, float alpha);
 
-  PlayerTransformGizmoC* m_transform;
-  PlayerAttributesGizmoC* m_attributes;
-  RenderGizmoC* m_render;
-  FogGizmoC* m_fog;
-  BorderGizmoC* m_border;
   std::vector<GizmoBaseC*> m_light_gizmos;
   std::vector<GizmoBaseC*> m_ca_gizmos;
 
   uint8_t m_scene_changed = 0;
   int m_time = 0;
   int m_scene_tick = 0;
-  Affine2C m_matrix;
-  Box2C m_rect;
   float m_aspect = 1.0f;
   SceneCameraC* m_camera = nullptr;
   int m_mode = 0;
@@ -143,7 +134,6 @@ private:
   float m_fog_density = 0.05f;
   float m_fog_start = 100.0f;
   float m_fog_end = 1000.0f;
-  float m_modelview[16];
   int m_lights_used = 0;
 
   // Valid during eval_state.

@@ -36,7 +36,6 @@ public:
   void set_diffuse_track(Vector3TrackC* track);
   void set_specular_track(Vector3TrackC* track);
   FloatTrackC* get_opacity_track() const { return m_opacity_track; }
-  Vector3TrackC* get_ambient_track() const { return m_ambient_track; }
   Vector3TrackC* get_diffuse_track() const { return m_diffuse_track; }
   Vector3TrackC* get_specular_track() const { return m_specular_track; }
 

@@ -1,6 +1,7 @@
 #include "objects/CrossArrayObjectC.h"
 
 #include "model/SceneMeshC.h"
+#include "OpenGLAttribGroups.h"
 #include "params/ParameterC.h"
 
 #include <GL/gl.h>
@@ -48,7 +49,7 @@ void CrossArrayObjectC::draw_vertex_array()
     return;
   const Shape& shape = SHAPES[m_type];
   const bool coloured = mesh->get_color_vertex_count() > 0;
-  glPushAttrib(0xFFFFF);
+  glPushAttrib(OPENGL_ALL_ATTRIB_GROUPS);
   glDisable(GL_TEXTURE_2D);
   glColor4f(m_color.r, m_color.g, m_color.b, m_color.a);
   glBegin(m_type == 0 ? GL_POINTS : GL_LINES);

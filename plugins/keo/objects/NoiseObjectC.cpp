@@ -1,6 +1,7 @@
 #include "objects/NoiseObjectC.h"
 
 #include "objects/CRandomC.h"
+#include "OpenGLAttribGroups.h"
 #include "params/ParameterC.h"
 
 #include <GL/gl.h>
@@ -29,7 +30,7 @@ void NoiseObjectC::fill_vertex_array() {}
 void NoiseObjectC::draw_vertex_array()
 {
   const float k = 3.0518509e-5f;
-  glPushAttrib(0xFFFFF);
+  glPushAttrib(OPENGL_ALL_ATTRIB_GROUPS);
   glDisable(GL_TEXTURE_2D);
   glColor4f(m_color.r, m_color.g, m_color.b, m_color.a);
   CRandomC::seed(static_cast<uint32_t>(m_seed));

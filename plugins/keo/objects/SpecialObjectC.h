@@ -42,8 +42,6 @@ public:
   void evaluate(int scene_time, int document_time) override;
   void set_draw_host(SceneDrawHostC* host) override;
 
-  int get_document_time() const { return m_document_time; }
-
 protected:
   // Registers an attribute: its name, parameter type code and the member it is read into
   // (int, float, RgbaC or FileAttributeC). The constructors call it for each attribute.

@@ -1,6 +1,7 @@
 #include "objects/StreamObjectC.h"
 
 #include "objects/CRandomC.h"
+#include "OpenGLAttribGroups.h"
 #include "params/ParameterC.h"
 
 #include <GL/gl.h>
@@ -52,7 +53,7 @@ void StreamObjectC::fill_vertex_array() {}
 
 void StreamObjectC::draw_vertex_array()
 {
-  glPushAttrib(0xFFFFF);
+  glPushAttrib(OPENGL_ALL_ATTRIB_GROUPS);
   bind_image(resolve_image(m_texture));
   glDisable(GL_CULL_FACE);
   glDepthMask(GL_FALSE);

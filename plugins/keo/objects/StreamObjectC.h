@@ -22,8 +22,6 @@ public:
   void free_vertex_array() override;
   void fill_vertex_array() override;
 
-  unsigned int get_seed() const { return m_seed; }
-
 private:
   unsigned int m_seed;
   int m_flares = 100;

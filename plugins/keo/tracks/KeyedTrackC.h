@@ -88,7 +88,6 @@ public:
   }
   virtual void set_before_range(int mode) { m_before = mode; }
   virtual void set_after_range(int mode) { m_after = mode; }
-  virtual int get_before_range() { return m_before; }
   virtual int get_after_range() { return m_after; }
   virtual int get_start_time() { return m_keys.empty() ? 0 : m_keys.front()->time; }
   virtual int get_end_time() { return m_keys.empty() ? 0 : m_keys.back()->time; }

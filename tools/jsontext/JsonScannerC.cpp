@@ -24,17 +24,19 @@ JsonScannerC::JsonScannerC(const std::string& text, std::vector<JsonNodeC>& node
 
 size_t JsonScannerC::skip_blanks(const std::string& text, size_t pos)
 {
-  while (pos < text.size()) {
-    if (is_blank(text[pos])) {
+  const size_t size = text.size();
+  while (pos < size) {
+    const char c = text[pos];
+    if (is_blank(c)) {
       ++pos;
-    } else if (text.compare(pos, 2, "//") == 0) {
+    } else if (c == '/' && pos + 1 < size && text[pos + 1] == '/') {
       pos = text.find_first_of(std::string("\n\r\0", 3), pos + 2);
       if (pos == std::string::npos)
-        return text.size();
-    } else if (text.compare(pos, 2, "/*") == 0) {
-      size_t close = text.find("*/", pos + 2);
+        return size;
+    } else if (c == '/' && pos + 1 < size && text[pos + 1] == '*') {
+      const size_t close = text.find("*/", pos + 2);
       if (close == std::string::npos)
-        return text.size();
+        return size;
       pos = close + 2;
     } else {
       break;
@@ -146,10 +148,12 @@ bool JsonScannerC::scan_value(size_t key_start, size_t key_end)
     return fail(m_pos, "expected a value");
   }
   node.m_end = m_pos;
-  m_nodes.push_back(node);
-  if (node.m_parent != JSON_NO_NODE)
-    m_nodes[static_cast<size_t>(node.m_parent)].m_children.push_back(index);
-  if (node.is_container())
+  const int parent = node.m_parent;
+  const bool container = node.is_container();
+  m_nodes.push_back(std::move(node));
+  if (parent != JSON_NO_NODE)
+    m_nodes[static_cast<size_t>(parent)].m_children.push_back(index);
+  if (container)
     m_open.push_back(OpenC{index, {}});
   return true;
 }

@@ -33,12 +33,12 @@ public:
 
 } // namespace
 
-bool JsonTextC::fail(size_t line, size_t column, const std::string& message)
+bool JsonTextC::fail(int line, int column, const std::string& message)
 {
   m_nodes.clear();
   m_value = json();
-  m_error_line = static_cast<int>(line);
-  m_error_column = static_cast<int>(column);
+  m_error_line = line;
+  m_error_column = column;
   m_error = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
   return false;
 }
@@ -54,20 +54,19 @@ bool JsonTextC::parse(const std::string& text)
   RecordingParserC parser(m_value);
   const bool ok = json::sax_parse(m_text, &parser, json::input_format_t::json, true, true);
   if (!ok || parser.m_failed) {
-    // The parser counts the bytes it has read, the one it stopped on included; a newline
-    // read last puts it at column 0 of the next line. Count the same way.
-    const size_t read = std::min(parser.m_position, m_text.size());
-    const size_t line = static_cast<size_t>(std::upper_bound(m_line_starts.begin(), m_line_starts.end(), read) -
-                                            m_line_starts.begin());
-    const size_t line_begin = m_line_starts[line - 1];
-    return fail(line, parser.m_position - line_begin, parser.m_failed ? parser.m_message : "not valid JSON");
+    // The parser stops on the byte it read last (or just past the end): name that byte.
+    // The parser itself names a newline it stopped on as column 0 of the next line.
+    int line = 0;
+    int column = 0;
+    position_of(std::min(parser.m_position > 0 ? parser.m_position - 1 : 0, m_text.size()), line, column);
+    return fail(line, column, parser.m_failed ? parser.m_message : "not valid JSON");
   }
   JsonScannerC scanner(m_text, m_nodes);
   if (!scanner.scan()) {
     int line = 0;
     int column = 0;
     position_of(scanner.get_error_offset(), line, column);
-    return fail(static_cast<size_t>(line), static_cast<size_t>(column), scanner.get_error());
+    return fail(line, column, scanner.get_error());
   }
   place_nodes();
   find_layout();
@@ -97,13 +96,23 @@ void JsonTextC::position_of(size_t offset, int& line, int& column) const
 
 void JsonTextC::place_nodes()
 {
-  for (JsonNodeC& node : m_nodes) {
-    position_of(node.m_start, node.m_line, node.m_column);
-    const size_t begin = line_start(node.first());
+  // Nodes come in text order, keys before their values: one walk down the lines places all.
+  m_first_lines.resize(m_nodes.size());
+  size_t line = 0;
+  for (size_t i = 0; i < m_nodes.size(); ++i) {
+    JsonNodeC& node = m_nodes[i];
+    while (line + 1 < m_line_starts.size() && m_line_starts[line + 1] <= node.first())
+      ++line;
+    m_first_lines[i] = static_cast<int>(line);
+    const size_t begin = m_line_starts[line];
     size_t end = begin;
     while (end < m_text.size() && (m_text[end] == ' ' || m_text[end] == '\t'))
       ++end;
     node.m_indent.assign(m_text, begin, end - begin);
+    while (line + 1 < m_line_starts.size() && m_line_starts[line + 1] <= node.m_start)
+      ++line;
+    node.m_line = static_cast<int>(line) + 1;
+    node.m_column = static_cast<int>(node.m_start - m_line_starts[line]) + 1;
   }
 }
 
@@ -116,11 +125,10 @@ void JsonTextC::find_layout()
   std::map<std::string, int> counts;
   std::string best;
   int best_count = 0;
-  for (const JsonNodeC& node : m_nodes) {
-    if (node.m_parent == JSON_NO_NODE)
-      continue;
+  for (size_t i = 1; i < m_nodes.size(); ++i) {
+    const JsonNodeC& node = m_nodes[i];
     const JsonNodeC& parent = m_nodes[static_cast<size_t>(node.m_parent)];
-    if (line_start(node.first()) == line_start(parent.first()) ||
+    if (m_first_lines[i] == m_first_lines[static_cast<size_t>(node.m_parent)] ||
         node.m_indent.size() <= parent.m_indent.size() || node.m_indent.compare(0, parent.m_indent.size(), parent.m_indent) != 0)
       continue;
     const std::string step = node.m_indent.substr(parent.m_indent.size());

@@ -48,7 +48,7 @@ public:
   const std::string& get_indent_unit() const { return m_indent_unit; }
 
 private:
-  bool fail(size_t line, size_t column, const std::string& message);
+  bool fail(int line, int column, const std::string& message);
   void find_line_starts();
   void place_nodes();
   void find_layout();
@@ -57,6 +57,8 @@ private:
   nlohmann::json m_value;
   std::vector<JsonNodeC> m_nodes;
   std::vector<size_t> m_line_starts;
+  // The line (from 0) each node starts on, its key's line for a member.
+  std::vector<int> m_first_lines;
   std::string m_newline = "\n";
   std::string m_indent_unit = "  ";
   std::string m_error;

@@ -125,6 +125,10 @@ const EditCase EDITS[] = {
      "{\"a\": \"\xC3\xA9\\\"\\n\" /* c */}"},
     {"set replaces", "{\"a\": 1}", SET, "/a", nullptr, "5", 0, "{\"a\": 5}"},
     {"set adds a member", "{\"a\": 1}", SET, "/b", nullptr, "2", 0, "{\"a\": 1, \"b\": 2}"},
+    {"set through an escaped key", "{\"a/b\": {\"~\": 1}}", SET, "/a~1b/~0", nullptr, "2", 0,
+     "{\"a/b\": {\"~\": 2}}"},
+    {"comment markers in strings", "{\n  \"u\": \"http://x\" /* c */\n}", INSERT_MEMBER, "", "q\"//", "\"/*\"", END,
+     "{\n  \"u\": \"http://x\", /* c */\n  \"q\\\"//\": \"/*\"\n}"},
     {"set appends", "{\"l\": [1]}", SET, "/l/-", nullptr, "2", 0, "{\"l\": [1, 2]}"},
 };
 

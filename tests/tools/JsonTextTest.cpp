@@ -35,6 +35,7 @@ const char* const ODD_TEXTS[] = {
     "\"just a string\"",
     "  42  ",
     "{\"a\": {}, \"b\": [], \"c\": [{}, []]}",
+    "{\"url\": \"http://x/*y*/\", // \"not\": 1\n \"n\": -0.5e-3 /* \"x\": { */}",
 };
 
 // Every node's text parses to the value its pointer names in the parsed value, and a

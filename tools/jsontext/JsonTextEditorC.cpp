@@ -45,13 +45,21 @@ bool JsonTextEditorC::starts_line(size_t offset) const
 }
 
 // Where the next line starts, when the rest of this line from `offset` holds only blanks
-// and perhaps a // comment; std::string::npos otherwise.
+// and comments that end on it; std::string::npos otherwise.
 size_t JsonTextEditorC::line_end_after(size_t offset) const
 {
   const std::string& text = m_text.get_text();
   size_t i = offset;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-    ++i;
+  for (;;) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+      ++i;
+    if (text.compare(i, 2, "/*") != 0)
+      break;
+    const size_t close = text.find("*/", i + 2);
+    if (close == std::string::npos || text.find('\n', i) < close)
+      return std::string::npos;
+    i = close + 2;
+  }
   if (text.compare(i, 2, "//") == 0)
     i = std::min(text.find('\n', i), text.size());
   if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')

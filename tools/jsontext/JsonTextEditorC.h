@@ -10,7 +10,7 @@
 //   where the neighbour has its own line, in the line where it has not. An empty list or
 //   object that spans lines gets the new item on a line indented one step; one that stands
 //   on its own line gets dump's short form; elsewhere the item goes inside on one line.
-// - A removed member or element goes with its comma, and with its whole line (a comment
+// - A removed member or element goes with its comma, and with its whole line (comments
 //   at its end included) where it had lines of its own; removing the only one leaves {} or
 //   [] when nothing else was inside.
 // The text is parsed again after each edit, so nodes and value follow.

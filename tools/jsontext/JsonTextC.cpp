@@ -128,10 +128,11 @@ void JsonTextC::find_layout()
   for (size_t i = 1; i < m_nodes.size(); ++i) {
     const JsonNodeC& node = m_nodes[i];
     const JsonNodeC& parent = m_nodes[static_cast<size_t>(node.m_parent)];
-    if (m_first_lines[i] == m_first_lines[static_cast<size_t>(node.m_parent)] ||
-        node.m_indent.size() <= parent.m_indent.size() || node.m_indent.compare(0, parent.m_indent.size(), parent.m_indent) != 0)
+    const size_t outer = parent.m_indent.size();
+    if (m_first_lines[i] == m_first_lines[static_cast<size_t>(node.m_parent)] || node.m_indent.size() <= outer ||
+        node.m_indent.compare(0, outer, parent.m_indent) != 0)
       continue;
-    const std::string step = node.m_indent.substr(parent.m_indent.size());
+    const std::string step = node.m_indent.substr(outer);
     const int count = ++counts[step];
     if (count > best_count) {
       best = step;

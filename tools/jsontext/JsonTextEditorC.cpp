@@ -204,8 +204,10 @@ bool JsonTextEditorC::insert(const std::string& pointer, const std::string* key,
     return apply({SpliceC{last.m_end, last.m_end, ","}, SpliceC{next_line, next_line, item + newline}});
   }
   const JsonNodeC& next = m_text.get_node(box.m_children[position]);
-  if (!starts_line(next.first()))
-    return apply({SpliceC{next.first(), next.first(), item_key + format.write_line(value) + "," + item_separator(box)}});
+  if (!starts_line(next.first())) {
+    const std::string item = item_key + format.write_line(value) + "," + item_separator(box);
+    return apply({SpliceC{next.first(), next.first(), item}});
+  }
   const size_t line = above_comments(m_text.line_start(next.first()));
   const std::string item = next.m_indent + item_key + format.write_short(value, next.m_indent);
   return apply({SpliceC{line, line, item + "," + newline}});

@@ -192,6 +192,25 @@ TEST(JsonTextEditorTest, RefusedEditsLeaveTheText)
   }
 }
 
+// A carriage return or a NUL ends a // comment as well, and JSON may follow on the line:
+// such a line is neither a comment line nor the end of the item before it.
+TEST(JsonTextEditorTest, CommentsEndedInsideALine)
+{
+  const std::string texts[] = {"[\n  1, // a\r2,\n  // b\r3,\n  4\n]",
+                               std::string("[\n  1, // a\0 2,\n  // b\0 3,\n  4\n]", 32)};
+  for (const std::string& before : texts) {
+    SCOPED_TRACE(before);
+    JsonTextC text;
+    ASSERT_TRUE(text.parse(before)) << text.get_error();
+    EXPECT_EQ(text.get_value(), nlohmann::json::parse("[1, 2, 3, 4]"));
+    JsonTextEditorC editor(text);
+    ASSERT_TRUE(editor.insert_element("", 9, 3)) << editor.get_error();
+    EXPECT_EQ(text.get_value(), nlohmann::json::parse("[1, 2, 3, 9, 4]"));
+    ASSERT_TRUE(editor.remove("/0")) << editor.get_error();
+    EXPECT_EQ(text.get_value(), nlohmann::json::parse("[2, 3, 9, 4]"));
+  }
+}
+
 // Replacing a value with itself, where it is written as the editor writes it, changes no
 // byte: the edit touches nothing around the value.
 TEST(JsonTextEditorTest, ShowValuesReplacedByThemselvesLeaveTheText)

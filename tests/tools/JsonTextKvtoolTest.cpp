@@ -31,6 +31,8 @@ TEST(JsonTextKvtoolTest, ReadsWhatKvtoolReads)
       "// c\n{/* c */\"a\" : [1, -2.5e3, \"\\u00e9\"], \"b\": {}} // c",
       "\xEF\xBB\xBF[]",
       std::string("{}\0{", 4),
+      std::string("[1, // \0 2]", 11),
+      "[1, // \r 2]",
       "",
       "{\"a\": 1,}",
       "[1] [2]",

@@ -30,9 +30,11 @@ size_t JsonScannerC::skip_blanks(const std::string& text, size_t pos)
     if (is_blank(c)) {
       ++pos;
     } else if (c == '/' && pos + 1 < size && text[pos + 1] == '/') {
+      // The character that ends the comment goes with it (a NUL, too).
       pos = text.find_first_of(std::string("\n\r\0", 3), pos + 2);
       if (pos == std::string::npos)
         return size;
+      ++pos;
     } else if (c == '/' && pos + 1 < size && text[pos + 1] == '*') {
       const size_t close = text.find("*/", pos + 2);
       if (close == std::string::npos)

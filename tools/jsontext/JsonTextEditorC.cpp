@@ -44,6 +44,19 @@ bool JsonTextEditorC::starts_line(size_t offset) const
   return only_blanks(m_text.line_start(offset), offset, false);
 }
 
+// Where the line comment at `offset` ends when it runs to the end of its line, else
+// std::string::npos: a carriage return or a NUL ends a comment too, and JSON may follow.
+size_t JsonTextEditorC::comment_end(size_t offset) const
+{
+  const std::string& text = m_text.get_text();
+  const size_t end = text.find_first_of(std::string("\n\r\0", 3), offset);
+  if (end == std::string::npos)
+    return text.size();
+  if (text[end] == '\n' || (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n'))
+    return end;
+  return std::string::npos;
+}
+
 // Where the next line starts, when the rest of this line from `offset` holds only blanks
 // and comments that end on it; std::string::npos otherwise.
 size_t JsonTextEditorC::line_end_after(size_t offset) const
@@ -61,7 +74,7 @@ size_t JsonTextEditorC::line_end_after(size_t offset) const
     i = close + 2;
   }
   if (text.compare(i, 2, "//") == 0)
-    i = std::min(text.find('\n', i), text.size());
+    i = comment_end(i);
   if (i < text.size() && text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
     ++i;
   if (i >= text.size() || text[i] != '\n')
@@ -78,7 +91,7 @@ size_t JsonTextEditorC::above_comments(size_t line) const
     size_t i = above;
     while (i < line && (text[i] == ' ' || text[i] == '\t'))
       ++i;
-    if (text.compare(i, 2, "//") != 0)
+    if (text.compare(i, 2, "//") != 0 || comment_end(i) == std::string::npos)
       break;
     line = above;
   }

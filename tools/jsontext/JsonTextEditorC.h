@@ -56,6 +56,7 @@ private:
   bool fail(const std::string& message);
 
   bool starts_line(size_t offset) const;
+  size_t comment_end(size_t offset) const;
   size_t line_end_after(size_t offset) const;
   size_t above_comments(size_t line) const;
   bool only_blanks(size_t start, size_t end, bool newlines) const;

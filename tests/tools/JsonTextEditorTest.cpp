@@ -89,6 +89,8 @@ const EditCase EDITS[] = {
     {"append before closing on same line", "[\n  1,\n  2]", INSERT_ELEMENT, "", nullptr, "3", END, "[\n  1,\n  2,\n  3]"},
     {"insert above the comment of the next", "{\n  \"a\": 1,\n  // about b\n  \"b\": 2\n}", INSERT_MEMBER, "", "n",
      "0", 1, "{\n  \"a\": 1,\n  \"n\": 0,\n  // about b\n  \"b\": 2\n}"},
+    {"a // line inside a /* */ comment stays in it", "{\n  \"a\": 1, /* x\n  // y */\n  \"b\": 2\n}", INSERT_MEMBER,
+     "", "n", "0", 1, "{\n  \"a\": 1, /* x\n  // y */\n  \"n\": 0,\n  \"b\": 2\n}"},
     {"tabs and CRLF", "[\r\n\t{\"a\": 1},\r\n\t{\"a\": 2}\r\n]\r\n", INSERT_ELEMENT, "", nullptr, "{\"a\": 3}", END,
      "[\r\n\t{\"a\": 1},\r\n\t{\"a\": 2},\r\n\t{\r\n\t\t\"a\": 3\r\n\t}\r\n]\r\n"},
     {"spacing of keys kept", "{\n    \"a\" : 1\n}", INSERT_MEMBER, "", "b", "2", END, "{\n    \"a\" : 1,\n    \"b\" : 2\n}"},

@@ -83,15 +83,28 @@ size_t JsonTextEditorC::line_end_after(size_t offset) const
 }
 
 // The start of the // lines right above the line starting at `line` (`line` without them).
-size_t JsonTextEditorC::above_comments(size_t line) const
+// `from` is the end of the item before (or the opening bracket): between it and `line` there
+// are only blanks, comments and a comma, and a // inside a /* */ comment does not count.
+size_t JsonTextEditorC::above_comments(size_t line, size_t from) const
 {
   const std::string& text = m_text.get_text();
-  while (line > 0) {
+  std::vector<size_t> comments;
+  for (size_t i = from; i < line;) {
+    if (text.compare(i, 2, "//") == 0) {
+      comments.push_back(i);
+      i = std::min(text.find_first_of(std::string("\n\r\0", 3), i + 2), text.size() - 1) + 1;
+    } else if (text.compare(i, 2, "/*") == 0) {
+      i = std::min(text.find("*/", i + 2), text.size() - 2) + 2;
+    } else {
+      ++i;
+    }
+  }
+  while (line > from) {
     const size_t above = m_text.line_start(line - 1);
     size_t i = above;
     while (i < line && (text[i] == ' ' || text[i] == '\t'))
       ++i;
-    if (text.compare(i, 2, "//") != 0 || comment_end(i) == std::string::npos)
+    if (!std::binary_search(comments.begin(), comments.end(), i) || comment_end(i) == std::string::npos)
       break;
     line = above;
   }
@@ -221,7 +234,8 @@ bool JsonTextEditorC::insert(const std::string& pointer, const std::string* key,
     const std::string item = item_key + format.write_line(value) + "," + item_separator(box);
     return apply({SpliceC{next.first(), next.first(), item}});
   }
-  const size_t line = above_comments(m_text.line_start(next.first()));
+  const size_t from = position > 0 ? m_text.get_node(box.m_children[position - 1]).m_end : box.m_start + 1;
+  const size_t line = above_comments(m_text.line_start(next.first()), from);
   const std::string item = next.m_indent + item_key + format.write_short(value, next.m_indent);
   return apply({SpliceC{line, line, item + "," + newline}});
 }

@@ -58,7 +58,7 @@ private:
   bool starts_line(size_t offset) const;
   size_t comment_end(size_t offset) const;
   size_t line_end_after(size_t offset) const;
-  size_t above_comments(size_t line) const;
+  size_t above_comments(size_t line, size_t from) const;
   bool only_blanks(size_t start, size_t end, bool newlines) const;
   std::string key_separator(const JsonNodeC& box) const;
   std::string item_separator(const JsonNodeC& box) const;

@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-TARGETS=(fuzz_document fuzz_png_import fuzz_jpeg_import fuzz_music_stream fuzz_description fuzz_scene_text)
+TARGETS=(fuzz_document fuzz_png_import fuzz_jpeg_import fuzz_music_stream fuzz_description fuzz_scene_text fuzz_json_text)
 
 if [ $# -lt 2 ]; then
   echo "usage: scripts/fuzz.sh TARGET|all SECONDS [libFuzzer options...]" >&2
@@ -104,6 +104,8 @@ seed() { # TARGET DIR
           --data /nonexistent >/dev/null 2>&1 || true
       done
       copy_seeds "$dir" "$dumps"/*.json ;;
+    fuzz_json_text)
+      copy_seeds "$dir" demo/show.json ;;
   esac
   shopt -u nullglob
 }
@@ -115,7 +117,7 @@ dictionary() {
     fuzz_jpeg_import) echo fuzz/dict/jpeg.dict ;;
     fuzz_music_stream) echo fuzz/dict/mp3.dict ;;
     fuzz_scene_text) echo fuzz/dict/scene.dict ;;
-    fuzz_description) echo fuzz/dict/description.dict ;;
+    fuzz_description | fuzz_json_text) echo fuzz/dict/description.dict ;;
   esac
 }
 

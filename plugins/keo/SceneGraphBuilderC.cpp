@@ -21,7 +21,7 @@ void SceneGraphBuilderC::attach(SceneItemC* node, SceneItemC* head)
   if (parent) {
     const auto place = m_places.find(parent);
     const int level = place != m_places.end() ? place->second.level + 1 : 1;
-    if (level <= MAX_GRAPH_DEPTH) {
+    if (level < SceneDataC::MAX_GRAPH_DEPTH) {
       const int index = parent->get_child_count();
       parent->add_child(node);
       add(node, parent, index, level);

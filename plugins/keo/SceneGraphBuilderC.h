@@ -3,7 +3,7 @@
 // arrive. A node with an empty parent name becomes a new root; otherwise its parent is the
 // group head when the head has that name, else the node of that name read so far (found
 // through a map kept as nodes arrive); a node without a parent found becomes a root, and so
-// does one that would lie deeper than MAX_GRAPH_DEPTH.
+// does one that would lie deeper than the graph's level limit.
 //
 // When names repeat, the node found is the one a depth-first search over the roots in order
 // (each subtree in pre-order) meets first.
@@ -18,9 +18,6 @@ class SceneItemC;
 
 class SceneGraphBuilderC {
 public:
-  // Deepest level a node is attached at (roots are level 0).
-  static const int MAX_GRAPH_DEPTH = 1000;
-
   explicit SceneGraphBuilderC(SceneDataC& scene) : m_scene(scene) {}
 
   // Attaches the node under its parent or as a root.

@@ -1,5 +1,7 @@
 #include "SceneLineSourceC.h"
 
+#include "DebugOutput.h"
+
 #include <algorithm>
 #include <string.h>
 #include <unistd.h>
@@ -314,5 +316,21 @@ void SceneLineSourceC::skip_block()
 
 void SceneLineSourceC::begin_block()
 {
-  // Every block is opened by its keyword line.
+  if (opens_block() || m_eof)
+    return;
+  char keyword[TOKEN_LENGTH + 1];
+  memcpy(keyword, m_token, sizeof keyword);
+  next_line();
+  const char* rest = m_line + m_token_end;
+  while (scan_class(*rest) == SCAN_SPACE)
+    ++rest;
+  if (is("{") && *rest == '\0') {
+    char text[TOKEN_LENGTH + 128];
+    snprintf(text, sizeof text, "Warning: line %ld: the \"{\" on a line of its own opens the block of \"%s\"\n",
+             line_number(), keyword);
+    debug_output(text);
+    return;
+  }
+  // Not an opening brace: the block's first line, which the block loop reads next.
+  m_line_pending = true;
 }

@@ -13,7 +13,8 @@
 // next_line would read it unchanged.
 //
 // Every block is read by one loop (block): handled keywords, else skip a nested block, else
-// "}" ends the block, until the end of the file.
+// "}" ends the block, until the end of the file. A block whose keyword line holds no '{'
+// and whose next line is a lone "{" is opened by that line, with a warning naming it.
 //
 // Ownership: the file is the caller's (open and close it around open/close). Failure: the
 // end of the file ends every loop; nothing is read past a buffer.
@@ -70,7 +71,9 @@ public:
 
   // Reads up to the "}" that closes the block just opened (any nesting depth).
   void skip_block();
-  // At the start of a block whose keyword line is the current line.
+  // At the start of a block whose keyword line is the current line: a lone "{" on the next
+  // line opens the block when the keyword line holds none (with a warning); otherwise the
+  // line read to look is the block's first line.
   void begin_block();
 
   // The block loop: `handled()` answers whether it took the current line.

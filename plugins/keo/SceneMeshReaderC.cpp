@@ -44,6 +44,8 @@ void for_each_colon(const char* text, F visit)
 #endif
 }
 
+const char* const SMOOTHING_KEYWORD = "*MESH_SMOOTHING";
+
 } // namespace
 
 bool SceneMeshReaderC::read_mesh(SceneMeshC* mesh)
@@ -165,11 +167,35 @@ void SceneMeshReaderC::read_faces(int count, SceneMeshC* mesh)
       int value = 0;
       if (scan_text(at, nullptr, "sd", {&value}) == 1)
         group = static_cast<uint32_t>(value);
+    } else if (const char* field = strstr(labels[2] ? labels[2] : line, SMOOTHING_KEYWORD)) {
+      group = smoothing_mask(field + strlen(SMOOTHING_KEYWORD));
     }
     mesh->add_face(static_cast<uint32_t>(corner[0]), static_cast<uint32_t>(corner[1]),
                    static_cast<uint32_t>(corner[2]));
     mesh->add_smoothing_group(group);
   }
+}
+
+uint32_t SceneMeshReaderC::smoothing_mask(const char* text)
+{
+  // Group numbers separated by commas ("1,3"); an empty field (no group) is flat.
+  const char* p = text;
+  while (scan_class(*p) == SCAN_SPACE)
+    ++p;
+  uint32_t mask = 0;
+  while (scan_class(*p) == SCAN_DIGIT) {
+    long number = 0;
+    for (; scan_class(*p) == SCAN_DIGIT; ++p) {
+      if (number <= 32)
+        number = number * 10 + (*p - '0');
+    }
+    if (number >= 1 && number <= 32)
+      mask |= 1u << (number - 1);
+    if (*p != ',')
+      break;
+    ++p;
+  }
+  return mask;
 }
 
 void SceneMeshReaderC::read_morph(SceneObjectC* object)

@@ -4,7 +4,9 @@
 // the "*MORPH" block (morph keys and morph-target vertex lists).
 //
 // A face line gives its corners after "A:", "B:" and "C:" and its smoothing groups after
-// "SG:"; a line without "SG:" repeats the previous face's groups.
+// "SG:"; a line without "SG:" takes them from its "*MESH_SMOOTHING" field (a list of group
+// numbers 1 to 32, each one bit of the face's mask), and a line with neither repeats the
+// previous face's groups.
 //
 // Meshes read completely are finished (normals) on the job thread while the scan goes on;
 // a file that ends inside a list leaves its mesh unfinished.
@@ -24,6 +26,9 @@ public:
   bool read_mesh(SceneMeshC* mesh);
   // Reads the morph block into the object's morph track and morph targets.
   void read_morph(SceneObjectC* object);
+
+  // The smoothing-group mask of a "*MESH_SMOOTHING" field: `text` follows the keyword.
+  static uint32_t smoothing_mask(const char* text);
 
 private:
   enum MeshList { LIST_VERTICES, LIST_TEXTURE_VERTICES, LIST_COLOR_VERTICES, LIST_TEXTURE_FACES, LIST_COLOR_FACES };

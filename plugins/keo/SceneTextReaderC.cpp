@@ -55,6 +55,7 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
   m_state.lines.open(file);
   std::unique_ptr<SceneJobThreadC> jobs(new SceneJobThreadC());
   m_state.jobs = jobs.get();
+  m_found_scene_text = false;
   read_group(std::string(), 0);
   // What is still being finished is done before anyone sees it.
   jobs.reset();
@@ -62,6 +63,11 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
   m_state.lines.close();
   fclose(file);
   m_state.context = nullptr;
+  if (!m_found_scene_text) {
+    m_result = SCENE_TEXT_NOT_SCENE;
+    m_error_text = "no scene text: neither a \"*3DSMAX_ASCIIEXPORT\" line nor a block of a scene";
+    return false;
+  }
   m_result = SCENE_TEXT_READ;
   m_error_text.clear();
   return true;
@@ -77,6 +83,7 @@ void SceneTextReaderC::read_group(const std::string& group_name, int depth)
   do {
     lines.next_line();
     if (read_top_level_line(group_name, depth, head)) {
+      m_found_scene_text = true;
     } else if (lines.opens_block()) {
       lines.skip_block();
     } else if (lines.is("}") && depth > 0) {

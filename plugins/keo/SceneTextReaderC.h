@@ -10,9 +10,10 @@
 // a SceneJobThreadC finishes meshes and prepares node tracks while the scan goes on.
 //
 // Ownership: the reader owns what it read until take_scene moves it out; the import context
-// is not owned. Failure: read answers false only when the file cannot be opened (with a
-// result code and a message); malformed content is read as far as it goes, and what was
-// read stays.
+// is not owned. Failure: read answers false when the file cannot be opened and when it holds
+// no scene text (no "*3DSMAX_ASCIIEXPORT" line and no block the reader knows), with a result
+// code and a message; malformed content of a scene text is read as far as it goes, and
+// what was read stays.
 #include "SceneAttributeReaderC.h"
 #include "SceneCameraReaderC.h"
 #include "SceneDataC.h"
@@ -35,6 +36,8 @@ enum SceneTextReadResult {
   SCENE_TEXT_READ = 0,
   // The file could not be opened.
   SCENE_TEXT_NOT_OPENED = 1,
+  // The file holds no scene text.
+  SCENE_TEXT_NOT_SCENE = 2,
 };
 
 class SceneTextReaderC {
@@ -44,9 +47,9 @@ public:
   static const int TOKEN_LENGTH = SceneLineSourceC::TOKEN_LENGTH;
   static const int TEXT_LENGTH = SceneLineSourceC::TEXT_LENGTH;
   // Deepest "*GROUP" nesting read as groups (deeper groups are skipped as blocks) and
-  // deepest scene-graph level a node is attached at (deeper nodes become roots).
+  // levels of the scene graph (a node that would lie deeper becomes a root).
   static const int MAX_GROUP_DEPTH = 64;
-  static const int MAX_GRAPH_DEPTH = SceneGraphBuilderC::MAX_GRAPH_DEPTH;
+  static const int MAX_GRAPH_DEPTH = SceneDataC::MAX_GRAPH_DEPTH;
   static const size_t COPY_BLOCK = SceneLineSourceC::COPY_BLOCK;
   static const size_t READ_CHUNK = SceneLineSourceC::READ_CHUNK;
 
@@ -55,7 +58,8 @@ public:
   SceneTextReaderC& operator=(const SceneTextReaderC&) = delete;
   ~SceneTextReaderC();
 
-  // Reads the whole file; false (and nothing read) when it cannot be opened.
+  // Reads the whole file; false when it cannot be opened (nothing read) or holds no scene
+  // text (get_result and get_error_text say which).
   bool read(const char* file_name, ImportContextC* context);
   // A SceneTextReadResult for the last read.
   int get_result() const { return m_result; }
@@ -89,6 +93,8 @@ private:
   SceneLightReaderC m_lights;
 
   int m_format_version = 0;
+  // A header line or a block the reader knows was read.
+  bool m_found_scene_text = false;
   int m_result = SCENE_TEXT_READ;
   std::string m_error_text;
 };

@@ -176,9 +176,12 @@ bool DescriptionBuilderC::build_import(const json& item, const std::string& path
       if (const char* added_file = added->get_importable() ? added->get_importable()->get_filename() : nullptr)
         m_dependencies.push_back((std::filesystem::path(m_directory) / added_file).string());
     }
-    if (!loaded)
+    if (!loaded) {
+      // The importer's information text says why.
+      const std::string info = importable->get_info() ? importable->get_info() : "";
       return fail(member(path, "file"), "importer \"" + trim_text(descriptor->get_name()) + "\" could not read \"" +
-                                            file + "\"");
+                                            file + "\"" + (info.empty() ? "" : " (" + info + ")"));
+    }
     if (item.contains("stored_name")) {
       std::string error;
       if (!ImageSettingsC::handles(descriptor))

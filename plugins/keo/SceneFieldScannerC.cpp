@@ -3,8 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-int SceneFieldScannerC::scan_exactly(const char* line, const char* kinds, void* const* out)
+int SceneFieldScannerC::scan_exactly(const char* line, const char* kinds, std::initializer_list<void*> fields)
 {
+  void* out[MAX_FIELDS] = {};
+  int count = 0;
+  for (void* field : fields) {
+    if (count < MAX_FIELDS)
+      out[count++] = field;
+  }
   // Each kind is at most four characters of format and a blank.
   char format[5 * 32 + 1];
   size_t n = 0;

@@ -24,12 +24,6 @@ public:
   // leading 's' need not be scanned again), else null.
   int scan(const char* line, const char* after_token, const char* kinds, std::initializer_list<void*> fields) const
   {
-    void* out[MAX_FIELDS] = {};
-    int n = 0;
-    for (void* field : fields) {
-      if (n < MAX_FIELDS)
-        out[n++] = field;
-    }
     if (m_fast) {
       const char* text = line;
       const char* rest = kinds;
@@ -38,17 +32,17 @@ public:
         ++rest;
       }
       const int result = rest[0] == 's' && rest[1] == 'd' && rest[2] == '\0'
-                             ? scan_token_int_padded(text, static_cast<int*>(out[0]))
-                             : scan_fields_padded(text, rest, out);
+                             ? scan_token_int_padded(text, static_cast<int*>(*fields.begin()))
+                             : scan_fields_padded(text, rest, fields.begin());
       if (result != SCAN_UNSURE)
         return result;
     }
-    return scan_exactly(line, kinds, out);
+    return scan_exactly(line, kinds, fields);
   }
 
 private:
   // sscanf with the format of `kinds`.
-  static int scan_exactly(const char* line, const char* kinds, void* const* out);
+  static int scan_exactly(const char* line, const char* kinds, std::initializer_list<void*> fields);
 
   bool m_fast = false;
 };

@@ -34,27 +34,6 @@ const char* find_brace_or_cr(const char* p, const char* end)
 #endif
 }
 
-// The first line feed or carriage return in [p, end), or end. Reads whole 16-byte blocks:
-// the read buffer has COPY_BLOCK bytes of room past its end.
-char* find_line_end(char* p, char* end)
-{
-#ifdef __SSE2__
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i carriage_return = _mm_set1_epi8('\r');
-  for (; p < end; p += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, line_feed), _mm_cmpeq_epi8(block, carriage_return));
-    if (const int mask = _mm_movemask_epi8(hits))
-      return std::min(p + __builtin_ctz(static_cast<unsigned>(mask)), end);
-  }
-  return end;
-#else
-  while (p < end && *p != '\n' && *p != '\r')
-    ++p;
-  return p;
-#endif
-}
-
 // The text between the first `open` and the next `close` of `line` into `out` (of
 // TEXT_LENGTH + 1 characters), cut to TEXT_LENGTH; empty without a pair.
 const char* between(const char* line, char open, char close, char* out)
@@ -188,49 +167,6 @@ void SceneLineSourceC::next_line()
   memcpy(m_token, p, t);
   m_token[t] = '\0';
   m_token_end = static_cast<int>(end - m_line);
-}
-
-char* SceneLineSourceC::line_in_place()
-{
-  // A line wholly in the buffer, ended by a line feed, without carriage returns and shorter
-  // than LINE_LENGTH reads as next_line would read it.
-  if (m_line_pending || m_last_line_ended_with_cr || m_buffer_pos >= m_buffer_end)
-    return nullptr;
-  char* start = m_buffer.get() + m_buffer_pos;
-  const size_t window = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH));
-  char* line_feed = find_line_end(start, start + window);
-  if (line_feed == start + window || *line_feed != '\n')
-    return nullptr;
-  m_line_feed_in_place = line_feed;
-  return start;
-}
-
-void SceneLineSourceC::take_line_in_place()
-{
-  // The line feed becomes the end of the text.
-  char* line_feed = m_line_feed_in_place;
-  *line_feed = '\0';
-  m_buffer_pos = static_cast<size_t>(line_feed + 1 - m_buffer.get());
-  m_read_nothing = false;
-  clear_line();
-}
-
-void SceneLineSourceC::clear_line()
-{
-  // The keyword of a line passed over in place is never asked for.
-  m_line[0] = '\0';
-  m_token[0] = '\0';
-  m_token_end = 0;
-}
-
-const char* SceneLineSourceC::list_line()
-{
-  if (char* start = line_in_place()) {
-    take_line_in_place();
-    return start;
-  }
-  next_line();
-  return m_line;
 }
 
 const char* SceneLineSourceC::quoted_text()

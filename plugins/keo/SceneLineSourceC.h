@@ -26,6 +26,11 @@
 
 #include "SceneTextScan.h"
 
+#include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 class SceneLineSourceC {
 public:
   // Characters of a line piece, of a first token and of a quoted or parenthesised text.
@@ -50,7 +55,15 @@ public:
   // Reads the next line as next_line does and answers its text: in place in the read buffer
   // when the whole line is there (then the line buffer and the keyword are left empty),
   // else the line buffer. For list lines, whose keywords are not looked at.
-  const char* list_line();
+  const char* list_line()
+  {
+    if (char* start = line_in_place()) {
+      take_line_in_place();
+      return start;
+    }
+    next_line();
+    return m_line;
+  }
 
   bool at_end() const { return m_eof; }
   // The last line read found the end of the file before any character.
@@ -105,11 +118,27 @@ private:
   // The start of the next line in the read buffer when all of it is there and next_line
   // would read it unchanged, else null; take_line_in_place then reads it (its line feed
   // becomes its end).
-  char* line_in_place();
-  void take_line_in_place();
+  inline char* line_in_place();
+  void take_line_in_place()
+  {
+    // The line feed becomes the end of the text.
+    char* line_feed = m_line_feed_in_place;
+    *line_feed = '\0';
+    m_buffer_pos = static_cast<size_t>(line_feed + 1 - m_buffer.get());
+    m_read_nothing = false;
+    clear_line();
+  }
   // After a line was passed over in place, the line buffer and keyword are empty, as the
-  // reading of the next line expects.
-  void clear_line();
+  // reading of the next line expects (the keyword of a line passed over is never asked for).
+  void clear_line()
+  {
+    m_line[0] = '\0';
+    m_token[0] = '\0';
+    m_token_end = 0;
+  }
+  // The first line feed or carriage return in [p, end), or end. Reads whole 16-byte blocks:
+  // the read buffer has COPY_BLOCK bytes of room past its end.
+  static char* find_line_end(char* p, char* end);
   // One line of a block: reads it, offers it to `handled`, else skips a nested block it
   // opens; false when the line closes the block.
   template <class F>
@@ -147,6 +176,40 @@ private:
   char m_quoted[TEXT_LENGTH + 1];
   char m_parenthesised[TEXT_LENGTH + 1];
 };
+
+inline char* SceneLineSourceC::find_line_end(char* p, char* end)
+{
+#ifdef __SSE2__
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i carriage_return = _mm_set1_epi8('\r');
+  for (; p < end; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, line_feed), _mm_cmpeq_epi8(block, carriage_return));
+    if (const int mask = _mm_movemask_epi8(hits))
+      return std::min(p + __builtin_ctz(static_cast<unsigned>(mask)), end);
+  }
+  return end;
+#else
+  while (p < end && *p != '\n' && *p != '\r')
+    ++p;
+  return p;
+#endif
+}
+
+inline char* SceneLineSourceC::line_in_place()
+{
+  // A line wholly in the buffer, ended by a line feed, without carriage returns and shorter
+  // than LINE_LENGTH reads as next_line would read it.
+  if (m_line_pending || m_last_line_ended_with_cr || m_buffer_pos >= m_buffer_end)
+    return nullptr;
+  char* start = m_buffer.get() + m_buffer_pos;
+  const size_t window = std::min(m_buffer_end - m_buffer_pos, static_cast<size_t>(LINE_LENGTH));
+  char* line_feed = find_line_end(start, start + window);
+  if (line_feed == start + window || *line_feed != '\n')
+    return nullptr;
+  m_line_feed_in_place = line_feed;
+  return start;
+}
 
 template <class P, class F>
 void SceneLineSourceC::block_in_place(P in_place, F handled)

@@ -44,7 +44,19 @@ void for_each_colon(const char* text, F visit)
 #endif
 }
 
-const char* const SMOOTHING_KEYWORD = "*MESH_SMOOTHING";
+const char SMOOTHING_KEYWORD[] = "*MESH_SMOOTHING";
+const size_t SMOOTHING_KEYWORD_LENGTH = sizeof SMOOTHING_KEYWORD - 1;
+
+// The first "*MESH_SMOOTHING" of a line, or null; looked for at its asterisks, of which a
+// face line has few.
+const char* find_smoothing_field(const char* line)
+{
+  for (const char* p = strchr(line, '*'); p; p = strchr(p + 1, '*')) {
+    if (strncmp(p, SMOOTHING_KEYWORD, SMOOTHING_KEYWORD_LENGTH) == 0)
+      return p;
+  }
+  return nullptr;
+}
 
 } // namespace
 
@@ -167,8 +179,8 @@ void SceneMeshReaderC::read_faces(int count, SceneMeshC* mesh)
       int value = 0;
       if (scan_text(at, nullptr, "sd", {&value}) == 1)
         group = static_cast<uint32_t>(value);
-    } else if (const char* field = strstr(labels[2] ? labels[2] : line, SMOOTHING_KEYWORD)) {
-      group = smoothing_mask(field + strlen(SMOOTHING_KEYWORD));
+    } else if (const char* field = find_smoothing_field(line)) {
+      group = smoothing_mask(field + SMOOTHING_KEYWORD_LENGTH);
     }
     mesh->add_face(static_cast<uint32_t>(corner[0]), static_cast<uint32_t>(corner[1]),
                    static_cast<uint32_t>(corner[2]));

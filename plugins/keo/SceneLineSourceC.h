@@ -18,15 +18,14 @@
 //
 // Ownership: the file is the caller's (open and close it around open/close). Failure: the
 // end of the file ends every loop; nothing is read past a buffer.
+#include "SceneTextScan.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include "SceneTextScan.h"
-
-#include <algorithm>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif

@@ -2,9 +2,9 @@
 // and a show that imports a scene (with a texture found beside it under another case) and
 // places a "KEO Player" builds, lists the scene, renders it, and rebuilds byte for byte from
 // its dump.
+#include "session/ToolSessionC.h"
 #include "ShowFixtures.h"
 #include "TempDir.h"
-#include "ToolSessionC.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -208,6 +208,35 @@ TEST(KvtoolScene, RealSceneFilesImportWithTheirCameraLightAndMeshCounts)
     EXPECT_EQ(0, run.code) << c.file << ": " << run.err;
     EXPECT_EQ("KEO 3D Scene: " + std::string(c.info) + "\n", run.out) << c.file;
   }
+}
+
+TEST(KvtoolScene, FilesWithoutSceneTextFailToImportAndToBuildWithTheReason)
+{
+  TempDir dir;
+  std::string noise;
+  uint32_t state = 99;
+  for (int i = 0; i < 5000; ++i) {
+    state = state * 214013u + 2531011u;
+    noise += static_cast<char>((state >> 16) & 0xFF);
+  }
+  write_text_file(dir.file("noise.keo"), noise);
+  write_text_file(dir.file("notes.keo"), "Notes for the show\nMusic: 120 BPM\n");
+  for (const char* file : {"noise.keo", "notes.keo"}) {
+    ToolRun run = run_kvtool(std::string("import ") + file, dir.path());
+    EXPECT_EQ(1, run.code) << file;
+    EXPECT_EQ("", run.out) << file;
+    EXPECT_NE(std::string::npos, run.err.find(std::string(file) + ": importer \"KEO 3D Scene\" could not read the file"))
+        << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("no scene text")) << run.err;
+  }
+  write_text_file(dir.file("show.json"), R"({
+    "imports": [{"folder": "3D", "items": ["notes.keo"]}],
+    "composition": {"size": [400, 200], "end": "2s", "color": [0, 0, 0], "layers": []}})");
+  ToolRun build = run_kvtool("build show.json -o show.dmo", dir.path());
+  EXPECT_NE(0, build.code);
+  EXPECT_NE(std::string::npos, build.err.find("could not read \"notes.keo\"")) << build.err;
+  EXPECT_NE(std::string::npos, build.err.find("no scene text")) << build.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("show.dmo")));
 }
 
 TEST(KvtoolScene, ShowWithAScenePlayerBuildsRendersAndRebuildsFromItsDump)

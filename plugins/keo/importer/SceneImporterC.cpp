@@ -200,8 +200,14 @@ bool SceneImporterC::load_file(const char* file_name, ImportContextC* context)
   if (!file_name || !m_scene)
     return false;
   SceneTextReaderC reader;
-  if (!reader.read(file_name, context))
+  if (!reader.read(file_name, context)) {
+    // A file that is no scene text is named in the information text (a file that cannot
+    // be opened leaves it as it was).
+    if (reader.get_result() == SCENE_TEXT_NOT_SCENE)
+      m_load_error = reader.get_error_text();
     return false;
+  }
+  m_load_error.clear();
 
   // A reload: unless the user takes the file's custom attributes, every item whose name
   // is found again hands its attributes to the new item of that name.
@@ -303,6 +309,10 @@ const char* SceneImporterC::get_class_name()
 
 const char* SceneImporterC::get_info()
 {
+  if (!m_load_error.empty()) {
+    std::snprintf(g_info, sizeof(g_info), "%s", m_load_error.c_str());
+    return g_info;
+  }
   const SceneDataC empty_counts;
   const SceneDataC& scene = m_scene ? *m_scene : empty_counts;
   std::snprintf(g_info, sizeof(g_info), "%d nodes, %d meshes, %d cameras, %d materials, %d lights",

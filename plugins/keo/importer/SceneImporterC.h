@@ -12,9 +12,11 @@
 //
 // Ownership: owns its scene (every item of the five lists and the graph), unless it is a
 // restore snapshot, which shares its source's. Failure: load_file answers false and keeps
-// the previous scene when the file cannot be opened; load answers the first read error and
+// the previous scene when the file cannot be opened or holds no scene text (get_info then
+// says so until the next successful load); load answers the first read error and
 // keeps what was read; list queries out of range answer null (mesh 0 for geometry).
 #include "imports/ImportableBaseC.h"
+#include "model/SceneDataC.h"
 #include "registry/ClassIdentC.h"
 
 #include <string>
@@ -25,7 +27,6 @@ namespace PluginClass {
 class ClassDescC;
 }
 class SceneCameraC;
-class SceneDataC;
 class SceneItemC;
 class SceneLightC;
 class SceneMaterialC;
@@ -37,9 +38,9 @@ static const ClassIdentC CID_KEO_PLAYER(0x0B492400, 0x52474F00);
 
 class SceneImporterC : public ImportableBaseC {
 public:
-  // Deepest graph level a loaded item is attached at; deeper items become roots, so that
-  // every walk over the graph stays shallow whatever a document holds.
-  static constexpr int MAX_GRAPH_DEPTH = 1000;
+  // Levels of the graph (the scene text reader's limit too); deeper items become roots, so
+  // that every walk over the graph stays shallow whatever a document holds.
+  static constexpr int MAX_GRAPH_DEPTH = SceneDataC::MAX_GRAPH_DEPTH;
   // Characters of the information text (the module-wide buffer holds one more).
   static constexpr int INFO_LENGTH = 255;
 
@@ -125,6 +126,9 @@ private:
 
   SceneDataC* m_scene;
   std::string m_file_name;
+  // Why the last load_file found no scene text (the information text says it); empty
+  // after a successful load.
+  std::string m_load_error;
   uint8_t m_references_valid = 0;
   std::vector<ImportHandleC*> m_references;
   // While loading: the graph items loaded so far by id (the first of an id wins) and

@@ -17,6 +17,10 @@ class SceneMeshC;
 
 class SceneDataC {
 public:
+  // Levels a scene graph has at most, read from text or loaded from a document: a node that
+  // would lie deeper becomes a root.
+  static constexpr int MAX_GRAPH_DEPTH = 1000;
+
   SceneDataC();
   SceneDataC(const SceneDataC&) = delete;
   SceneDataC& operator=(const SceneDataC&) = delete;

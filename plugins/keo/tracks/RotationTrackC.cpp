@@ -19,6 +19,22 @@ QuaternionC negated(const QuaternionC& q)
 
 } // namespace
 
+void RotationTrackC::split_whole_turns(RotationKeyC& key)
+{
+  const double turns = std::floor(static_cast<double>(key.angle) * 0.15915494309137826);
+  if (turns >= 0.0 && turns <= 2147483647.0) {
+    const int32_t spin = static_cast<int32_t>(turns);
+    key.spin = spin;
+    key.angle = static_cast<float>(key.angle - spin * 6.2831853072);
+    return;
+  }
+  // More whole turns than a spin count holds (or no number): as many as it holds, and the
+  // angle left over within one turn.
+  const bool finite = std::isfinite(key.angle);
+  key.spin = finite ? 2147483647 : 0;
+  key.angle = finite ? static_cast<float>(std::fmod(static_cast<double>(key.angle), 6.2831853072)) : 0.0f;
+}
+
 Vec3C RotationTrackC::key_log(const RotationKeyC& key)
 {
   float h = key.angle / 2.0f;
@@ -38,11 +54,8 @@ void RotationTrackC::prepare(bool split_turns)
       key.angle = -key.angle;
       key.axis = key.axis * -1.0f;
     }
-    if (i > 0 && split_turns) {
-      const int32_t spin = static_cast<int32_t>(std::floor(static_cast<double>(key.angle) * 0.15915494309137826));
-      key.spin = spin;
-      key.angle = static_cast<float>(key.angle - spin * 6.2831853072);
-    }
+    if (i > 0 && split_turns)
+      split_whole_turns(key);
     key.q = QuaternionC::from_axis_angle(key.axis, key.angle);
   }
   if (n < 2)

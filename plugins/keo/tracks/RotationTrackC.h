@@ -34,4 +34,6 @@ protected:
 private:
   // The logarithm vector of a key's own rotation.
   static Vec3C key_log(const RotationKeyC& key);
+  // Moves the whole turns of a key's angle (not negative) into its spin count.
+  static void split_whole_turns(RotationKeyC& key);
 };

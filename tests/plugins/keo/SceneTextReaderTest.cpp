@@ -6,6 +6,7 @@
 #include "FxTestSupport.h"
 #include "gizmos/CAGizmoC.h"
 #include "gizmos/LightGizmoC.h"
+#include "importer/SceneImporterC.h"
 #include "imports/ImportHandleC.h"
 #include "imports/ImportListC.h"
 #include "imports/ImportListContextC.h"
@@ -36,6 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -540,9 +542,12 @@ TEST(SceneTextReader, TruncatedFilesKeepWhatWasRead)
 {
   for (const char* name : {"nodes.keo", "animation.keo", "morph.keo", "groups.keo"}) {
     const std::string text = fixture_text(name);
+    // Every fixture starts with the header line: a cut before its keyword is complete leaves
+    // no scene text.
+    ASSERT_EQ(text.find("*3DSMAX_ASCIIEXPORT"), 0u) << name;
     for (size_t n = 0; n < text.size(); n += 7) {
       SceneTextReaderC reader;
-      ASSERT_TRUE(read_text(reader, text.substr(0, n))) << name << " " << n;
+      EXPECT_EQ(read_text(reader, text.substr(0, n)), n >= strlen("*3DSMAX_ASCIIEXPORT")) << name << " " << n;
       EXPECT_GE(reader.get_scene().meshes.size(), 1u);
     }
   }
@@ -588,9 +593,9 @@ TEST(SceneTextReader, AbsurdCountsGarbageAndDeepNestingStopCleanly)
     ASSERT_NE(m->get_morph_track(), nullptr);
     EXPECT_LE(m->get_morph_track()->get_key_count(), 2);
   }
-  // Binary garbage, with NUL bytes and braces.
+  // Binary garbage, with NUL bytes and braces, behind a header line.
   {
-    std::string garbage;
+    std::string garbage = "*3DSMAX_ASCIIEXPORT 200\n";
     uint32_t state = 12345;
     for (int i = 0; i < 200000; ++i) {
       state = state * 214013u + 2531011u;
@@ -602,7 +607,7 @@ TEST(SceneTextReader, AbsurdCountsGarbageAndDeepNestingStopCleanly)
   // 100,000 opened blocks, skipped without recursion; 10,000 nested groups; a graph chain of
   // 5000 nodes (deeper than the attach limit).
   {
-    std::string deep = "*SOMETHING {\n";
+    std::string deep = "*3DSMAX_ASCIIEXPORT 200\n*SOMETHING {\n";
     for (int i = 0; i < 100000; ++i)
       deep += "*NEST {\n";
     deep += "*HELPEROBJECT {\n*NODE_NAME \"lost\"\n}\n";
@@ -625,7 +630,7 @@ TEST(SceneTextReader, AbsurdCountsGarbageAndDeepNestingStopCleanly)
                std::to_string(i - 1) + "\"\n}\n";
     SceneTextReaderC reader;
     ASSERT_TRUE(read_text(reader, chain));
-    EXPECT_EQ(reader.get_scene().roots.size(), 5u); // a new root every 1001 levels
+    EXPECT_EQ(reader.get_scene().roots.size(), 5u); // a new root every 1000 levels
     EXPECT_NE(reader.find_item("n4999"), nullptr);
   }
 }
@@ -741,6 +746,244 @@ TEST(SceneTextReader, TakeSceneMovesTheListsOut)
   EXPECT_EQ(scene.roots.size(), 4u);
   EXPECT_TRUE(reader.get_scene().roots.empty());
   EXPECT_TRUE(reader.get_scene().meshes.empty());
+}
+
+// --- Files without scene text, braces on lines of their own, smoothing fields ------------
+
+TEST(SceneTextReader, FilesWithoutSceneTextFailWithAMessageAndACode)
+{
+  std::string noise;
+  uint32_t state = 777;
+  for (int i = 0; i < 5000; ++i) {
+    state = state * 214013u + 2531011u;
+    noise += static_cast<char>((state >> 16) & 0xFF);
+  }
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"random bytes", noise},
+      {"plain text", "Shopping list\n{ milk, bread }\n*not a keyword\n"},
+      {"empty", ""},
+      {"only unknown blocks", "*COMMENT \"x\"\n*SOMETHING {\n*GEOMOBJECT {\n}\n}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneTextReaderC reader;
+    EXPECT_FALSE(read_text(reader, c.text));
+    EXPECT_EQ(reader.get_result(), SCENE_TEXT_NOT_SCENE);
+    EXPECT_NE(reader.get_error_text().find("no scene text"), std::string::npos) << reader.get_error_text();
+
+    // The importer answers false and says why in its information text.
+    SceneImporterC importer;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(importer.load_file(write_temp("not_a_scene.ase", c.text).c_str(), nullptr));
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string(importer.get_info()).find("no scene text"), std::string::npos) << importer.get_info();
+  }
+  // A header alone, or a known block alone, is a scene text.
+  for (const char* text : {"*3DSMAX_ASCIIEXPORT 200\n", "*HELPEROBJECT {\n*NODE_NAME \"h\"\n}\n"}) {
+    SceneTextReaderC reader;
+    EXPECT_TRUE(read_text(reader, text)) << text;
+    EXPECT_EQ(reader.get_result(), SCENE_TEXT_READ);
+    EXPECT_TRUE(reader.get_error_text().empty());
+  }
+  SceneTextReaderC reader;
+  EXPECT_FALSE(reader.read("/nonexistent/scene.ase", nullptr));
+  EXPECT_EQ(reader.get_result(), SCENE_TEXT_NOT_OPENED);
+}
+
+TEST_P(ReaderLineEnds, ABraceOnTheLineAfterItsKeywordOpensTheBlockWithAWarning)
+{
+  const std::string text = "*3DSMAX_ASCIIEXPORT 200\n"
+                           "*SCENE\n{\n\t*SCENE_FRAMESPEED 25\n}\n"
+                           "*MATERIAL_LIST\n{\n\t*MATERIAL_COUNT 1\n\t*MATERIAL 0\n\t{\n\t\t*MATERIAL_SHINE 0.5\n\t}\n}\n"
+                           "*GEOMOBJECT\n{\n\t*NODE_NAME \"Box\"\n\t*NODE_TM\n\t{\n\t\t*TM_POS 1 2 3\n\t}\n"
+                           "\t*MESH\n\t{\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n"
+                           "\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0 0 0 0\n\t\t\t*MESH_VERTEX 1 1 0 0\n"
+                           "\t\t\t*MESH_VERTEX 2 0 1 0\n\t\t}\n"
+                           "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0: A: 0 B: 1 C: 2\n\t\t}\n\t}\n"
+                           "\t*TM_ANIMATION\n\t{\n\t\t*CONTROL_POS_TCB\n\t\t{\n"
+                           "\t\t\t*CONTROL_TCB_POS_KEY 0 1 2 3 0 0 0 0 0\n\t\t}\n\t}\n"
+                           "\t*CUSTOM_ATTRIBUTES\n\t{\n\t\t*CA_NAME \"glow\"\n\t\t{\n\t\t\t*CA_VALUE 0.5\n\t\t}\n\t}\n}\n"
+                           "*GROUP \"g\"\n{\n\t*HELPEROBJECT\n\t{\n\t\t*NODE_NAME \"g\"\n\t}\n"
+                           "\t*GEOMOBJECT {\n\t\t*NODE_NAME \"Child\"\n\t\t*NODE_PARENT \"g\"\n\t}\n}\n"
+                           "*HELPEROBJECT {\n\t*NODE_NAME \"After\"\n}\n";
+  SceneTextReaderC reader;
+  std::string log;
+  ASSERT_TRUE(read_text(reader, with_ends(text, GetParam()), nullptr, &log));
+  SceneDataC& scene = reader.get_scene();
+  EXPECT_EQ(scene.frame_speed, 25);
+  ASSERT_EQ(scene.materials.size(), 1u);
+  EXPECT_FLOAT_EQ(scene.materials[0]->shininess, 0.5f);
+  ASSERT_EQ(scene.roots.size(), 3u);
+  SceneObjectC* box = object(scene.roots[0]);
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(box->get_name(), "Box");
+  expect_vec(box->get_position(), 1, 2, 3);
+  ASSERT_EQ(box->get_mesh_index(), 1);
+  EXPECT_EQ(scene.meshes[1]->get_vertex_count(), 3);
+  EXPECT_EQ(scene.meshes[1]->get_face_count(), 1);
+  ASSERT_NE(box->get_position_track(), nullptr);
+  EXPECT_EQ(box->get_position_track()->get_key_count(), 1);
+  EXPECT_EQ(box->get_custom_attribute_count(), 1);
+  EXPECT_STREQ(scene.roots[1]->get_name(), "g");
+  ASSERT_EQ(scene.roots[1]->get_child_count(), 1);
+  EXPECT_STREQ(scene.roots[1]->get_child(0)->get_name(), "Child");
+  EXPECT_STREQ(scene.roots[2]->get_name(), "After");
+
+  // One warning for every brace on a line of its own, naming that line and the keyword.
+  std::istringstream lines(text);
+  std::string line, keyword;
+  int number = 0, braces = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    const size_t start = line.find_first_not_of('\t');
+    if (start != std::string::npos && line.substr(start) == "{") {
+      ++braces;
+      const std::string expected =
+          "Warning: line " + std::to_string(number) + ": the \"{\" on a line of its own opens the block of \"" +
+          keyword + "\"\n";
+      EXPECT_NE(log.find(expected), std::string::npos) << expected << log;
+    }
+    if (start != std::string::npos)
+      keyword = line.substr(start, line.find_first_of(" \t", start) - start);
+  }
+  EXPECT_EQ(braces, 12);
+  size_t warnings = 0;
+  for (size_t at = log.find("Warning: line "); at != std::string::npos; at = log.find("Warning: line ", at + 1))
+    ++warnings;
+  EXPECT_EQ(warnings, 12u);
+}
+
+TEST(SceneTextReader, FacesWithoutSgTakeTheirSmoothingGroupsFromTheSmoothingField)
+{
+  // Two triangles folded along their shared edge (vertices 1 and 2).
+  const auto scene_text = [](const std::string& first, const std::string& second) {
+    return "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n*NODE_NAME \"Fold\"\n*MESH {\n*MESH_NUMVERTEX 4\n"
+           "*MESH_NUMFACES 2\n*MESH_VERTEX_LIST {\n*MESH_VERTEX 0 0 0 0\n*MESH_VERTEX 1 1 0 0\n"
+           "*MESH_VERTEX 2 0 1 0\n*MESH_VERTEX 3 1 1 1\n}\n*MESH_FACE_LIST {\n"
+           "*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0\t " +
+           first + " \t*MESH_MTLID 0\n*MESH_FACE    1:    A:    1 B:    3 C:    2 AB:    1 BC:    1 CA:    0\t " +
+           second + " \t*MESH_MTLID 0\n}\n}\n}\n";
+  };
+  const Vec3C n0(0, 0, 1);
+  const float r = 1.0f / std::sqrt(3.0f);
+  const Vec3C n1(-r, -r, r);
+  const Vec3C smooth_sum = n0 * 2.0f + n1;
+  const float length = std::sqrt(smooth_sum.x * smooth_sum.x + smooth_sum.y * smooth_sum.y + smooth_sum.z * smooth_sum.z);
+  const Vec3C smooth = smooth_sum * (1.0f / length);
+  const struct {
+    const char* first;
+    const char* second;
+    uint32_t mask0, mask1;
+    bool smooth;
+  } cases[] = {
+      {"*MESH_SMOOTHING 1", "*MESH_SMOOTHING 1", 1u, 1u, true},
+      {"*MESH_SMOOTHING 1", "*MESH_SMOOTHING 2", 1u, 2u, false},
+      {"*MESH_SMOOTHING 1", "*MESH_SMOOTHING 3", 1u, 4u, false}, // group numbers, not masks
+      {"*MESH_SMOOTHING 1,2", "*MESH_SMOOTHING 2", 3u, 2u, true},
+      {"*MESH_SMOOTHING 32", "*MESH_SMOOTHING 32", 0x80000000u, 0x80000000u, true},
+      {"*MESH_SMOOTHING", "*MESH_SMOOTHING", 0u, 0u, false}, // no group: flat
+      {"*MESH_SMOOTHING 0", "*MESH_SMOOTHING 33", 0u, 0u, false},
+      {"SG: 5 *MESH_SMOOTHING 1", "SG: 4 *MESH_SMOOTHING 1", 5u, 4u, true}, // "SG:" first
+      {"*MESH_SMOOTHING 2", "", 2u, 2u, true}, // neither: the previous face's groups
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    SceneTextReaderC reader;
+    ASSERT_TRUE(read_text(reader, scene_text(c.first, c.second)));
+    ASSERT_EQ(reader.get_scene().meshes.size(), 2u);
+    SceneMeshC* mesh = reader.get_scene().meshes[1];
+    ASSERT_EQ(mesh->get_face_count(), 2);
+    EXPECT_EQ(mesh->get_smoothing_group(0), c.mask0);
+    EXPECT_EQ(mesh->get_smoothing_group(1), c.mask1);
+    // Corner 1 is face 0 at the shared vertex 1; corner 0 at vertex 0 is face 0's alone.
+    const Vec3C shared = mesh->get_corner_normal(1);
+    if (c.smooth)
+      expect_vec(shared, smooth.x, smooth.y, smooth.z);
+    else
+      expect_vec(shared, n0.x, n0.y, n0.z);
+    expect_vec(mesh->get_corner_normal(0), n0.x, n0.y, n0.z);
+  }
+}
+
+TEST(SceneTextReader, AChainDeeperThanTheGraphLimitIsStoredAndLoadedAlike)
+{
+  // 1,001 helpers, each the child of the one before: the reader and the stored scene's
+  // loader share one level limit, so the graph read is the graph loaded.
+  std::string chain = "*3DSMAX_ASCIIEXPORT 200\n*HELPEROBJECT {\n*NODE_NAME \"n0\"\n}\n";
+  for (int i = 1; i < 1001; ++i)
+    chain += "*HELPEROBJECT {\n*NODE_NAME \"n" + std::to_string(i) + "\"\n*NODE_PARENT \"n" + std::to_string(i - 1) +
+             "\"\n}\n";
+  const auto describe = [](SceneImporterC& importer) {
+    std::string text;
+    for (int i = 0; i < importer.get_scenegraphitem_count(); ++i) {
+      int level = 0;
+      for (SceneItemC* item = importer.get_scenegraphitem(i); item;
+           item = item->get_child_count() ? item->get_child(0) : nullptr, ++level)
+        text += std::to_string(level) + " " + item->get_name() + "\n";
+    }
+    return text;
+  };
+  SceneImporterC imported;
+  ASSERT_TRUE(imported.load_file(write_temp("chain.ase", chain).c_str(), nullptr));
+  ASSERT_EQ(imported.get_scenegraphitem_count(), 2);
+  EXPECT_STREQ(imported.get_scenegraphitem(1)->get_name(), "n1000");
+  const KeoBytes stored = save_bytes(imported);
+  SceneImporterC loaded;
+  ASSERT_EQ(load_bytes(loaded, stored), 0);
+  EXPECT_EQ(describe(loaded), describe(imported));
+  EXPECT_EQ(save_bytes(loaded), stored);
+}
+
+TEST(SceneTextReader, RepeatedNamesFindTheNodeAPreOrderSearchMeetsFirst)
+{
+  // "X" is read first under the second root, then again under the first root: the parent
+  // named "X" is the one under the first root, which comes first in pre-order.
+  const std::string text = "*3DSMAX_ASCIIEXPORT 200\n"
+                           "*HELPEROBJECT {\n*NODE_NAME \"A\"\n}\n"
+                           "*HELPEROBJECT {\n*NODE_NAME \"B\"\n}\n"
+                           "*HELPEROBJECT {\n*NODE_NAME \"X\"\n*NODE_PARENT \"B\"\n}\n"
+                           "*HELPEROBJECT {\n*NODE_NAME \"X\"\n*NODE_PARENT \"A\"\n}\n"
+                           "*HELPEROBJECT {\n*NODE_NAME \"child\"\n*NODE_PARENT \"X\"\n}\n"
+                           "*HELPEROBJECT {\n*NODE_NAME \"X\"\n}\n"
+                           "*HELPEROBJECT {\n*NODE_NAME \"second child\"\n*NODE_PARENT \"X\"\n}\n";
+  SceneTextReaderC reader;
+  ASSERT_TRUE(read_text(reader, text));
+  SceneDataC& scene = reader.get_scene();
+  ASSERT_EQ(scene.roots.size(), 3u);
+  SceneItemC* a = scene.roots[0];
+  ASSERT_EQ(a->get_child_count(), 1);
+  SceneItemC* x_under_a = a->get_child(0);
+  ASSERT_EQ(x_under_a->get_child_count(), 2);
+  EXPECT_STREQ(x_under_a->get_child(0)->get_name(), "child");
+  EXPECT_STREQ(x_under_a->get_child(1)->get_name(), "second child");
+  EXPECT_EQ(scene.roots[1]->get_child(0)->get_child_count(), 0);
+  EXPECT_EQ(reader.find_item("X"), x_under_a);
+  EXPECT_EQ(reader.find_item("X"), scene.find_item("X"));
+}
+
+TEST(SceneTextReader, RotationAnglesWithTooManyWholeTurnsAreRead)
+{
+  const std::string text = "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n*NODE_NAME \"Spin\"\n*TM_ANIMATION {\n"
+                           "*CONTROL_ROT_TRACK {\n*CONTROL_ROT_SAMPLE 0 0 0 1 0\n*CONTROL_ROT_SAMPLE 160 0 0 1 1e38\n"
+                           "*CONTROL_ROT_SAMPLE 320 0 0 1 -3e38\n*CONTROL_ROT_SAMPLE 480 0 0 1 7\n}\n}\n}\n";
+  SceneTextReaderC reader;
+  ASSERT_TRUE(read_text(reader, text));
+  SceneObjectC* spin = object(reader.find_item("Spin"));
+  ASSERT_NE(spin, nullptr);
+  RotationTrackC* track = spin->get_rotation_track();
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(track->get_key_count(), 4);
+  // A usual angle keeps its whole turn apart from the rest.
+  EXPECT_EQ(track->get_key(3)->spin, 1);
+  EXPECT_FLOAT_EQ(track->get_key(3)->angle, static_cast<float>(7.0f - 6.2831853072));
+  for (int k = 1; k < 3; ++k) {
+    EXPECT_GT(track->get_key(k)->spin, 0);
+    EXPECT_GE(track->get_key(k)->angle, 0.0f);
+    EXPECT_LT(track->get_key(k)->angle, 6.2832f);
+  }
 }
 
 // --- Real exports ------------------------------------------------------------------------

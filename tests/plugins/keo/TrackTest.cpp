@@ -251,6 +251,34 @@ TEST(RotationTrack, PrepareMakesAnglesPositiveAndSplitsWholeTurnsOffLaterKeys)
   EXPECT_FLOAT_EQ(loaded.get_key(1)->angle, 4 * PI + 0.5f);
 }
 
+TEST(RotationTrack, AnglesWithMoreWholeTurnsThanASpinCountHoldsStayDefined)
+{
+  // Up to 2^31 - 1 whole turns are split off as always; beyond, the count holds its most
+  // and the angle keeps what is left within one turn; no number gives no turn.
+  const float huge[] = {1e38f, -3e38f, 2.0e10f, INFINITY, NAN};
+  RotationTrackC track;
+  add(track, 0, Vec3C(0, 0, 1), 0.0f);
+  add(track, 10, Vec3C(0, 0, 1), 1.3e10f); // 2.07e9 turns: still counted
+  for (size_t i = 0; i < sizeof huge / sizeof huge[0]; ++i)
+    add(track, 20 + 10 * static_cast<int>(i), Vec3C(0, 0, 1), huge[i]);
+  track.prepare(true);
+  const double turns = std::floor(static_cast<double>(1.3e10f) * 0.15915494309137826);
+  EXPECT_EQ(track.get_key(1)->spin, static_cast<int32_t>(turns));
+  EXPECT_FLOAT_EQ(track.get_key(1)->angle, static_cast<float>(1.3e10f - turns * 6.2831853072));
+  for (int k = 2; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(track.get_key(k)->spin, 2147483647);
+    EXPECT_GE(track.get_key(k)->angle, 0.0f);
+    EXPECT_LT(track.get_key(k)->angle, 6.2832f);
+  }
+  for (int k = 5; k < 7; ++k) {
+    EXPECT_EQ(track.get_key(k)->spin, 0);
+    EXPECT_EQ(track.get_key(k)->angle, 0.0f);
+  }
+  const QuaternionC q = track.evaluate(25);
+  EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w));
+}
+
 TEST(RotationTrack, LinearSlerpsAndTcbTurnsEvenlyAboutOneAxis)
 {
   RotationTrackC linear;

@@ -32,6 +32,7 @@ class ImageImportableC;
 class SceneCameraC;
 class SceneImporterC;
 class SceneItemC;
+class ViewportInterfaceC;
 class SceneMaterialC;
 class SceneMeshC;
 class SceneObjectC;
@@ -106,6 +107,11 @@ public:
   BorderGizmoC* get_border_gizmo() const { return gizmo_at<BorderGizmoC>(BORDER_GIZMO); }
 
 private:
+  // eval_state in steps: the settings at a time, then the scene through the camera.
+  SceneImporterC* evaluate_settings(int time, TimeBaseC* time_base);
+  Vec2C place_rectangle(int time);
+  void evaluate_border(int time, float w, float h);
+  void draw_scene(SceneImporterC* importer, ViewportInterfaceC* viewport, int time);
   void draw_border();
   void place_camera(SceneCameraC* camera, SceneImporterC* importer, int time);
   void set_fog();

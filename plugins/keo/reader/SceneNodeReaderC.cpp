@@ -4,6 +4,7 @@
 #include "model/SceneDataC.h"
 #include "model/SceneMeshC.h"
 #include "objects/SceneObjectC.h"
+#include "objects/SceneObjectFactory.h"
 #include "objects/SpecialObjectC.h"
 #include "reader/SceneAttributeReaderC.h"
 #include "reader/SceneMeshReaderC.h"

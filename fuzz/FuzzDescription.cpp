@@ -3,12 +3,12 @@
 // out as kvtool would store it. The position index that errors use also scans every input,
 // whether the parser accepts it or not. Imported files are read from KOLVANE_FUZZ_DESCRIPTION_DIR
 // (scripts/fuzz.sh points it at a folder of one-pixel copies of the show's pictures).
-#include "DescriptionBuilderC.h"
-#include "DocumentWriterC.h"
+#include "description/DescriptionBuilderC.h"
+#include "description/JsonPositionsC.h"
 #include "FuzzSupport.h"
-#include "JsonPositionsC.h"
 #include "player/BuiltinClasses.h"
-#include "ShowDocumentC.h"
+#include "session/DocumentWriterC.h"
+#include "session/ShowDocumentC.h"
 
 #include <string>
 

@@ -1,7 +1,6 @@
 #include "SceneTestSupport.h"
 
 #include "composition/LayerTrackC.h"
-#include "DocumentWriterC.h"
 #include "EffectHelpers.h"
 #include "imports/ImportHandleC.h"
 #include "NestedDrawScope.h"
@@ -12,6 +11,7 @@
 #include "SceneEffectC.h"
 #include "SceneImportC.h"
 #include "SceneToImageImportC.h"
+#include "session/DocumentWriterC.h"
 #include "stream/ChunkReaderC.h"
 #include "stream/ChunkWriterC.h"
 #include "XImageEffectC.h"

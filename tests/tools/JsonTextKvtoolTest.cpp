@@ -1,8 +1,8 @@
 // The text layer against kvtool itself: it reads what kvtool's description parser reads
 // and refuses what that parser refuses, and it writes new values in the form `kvtool dump`
 // writes descriptions (dump's two-space step and no indent give dump's own text).
-#include "DescriptionBuilderC.h"
-#include "DescriptionDumperC.h"
+#include "description/DescriptionBuilderC.h"
+#include "description/DescriptionDumperC.h"
 #include "jsontext/JsonFormatC.h"
 #include "jsontext/JsonTextC.h"
 

@@ -1,17 +1,17 @@
 // The kvtool program: exit codes and one-line reasons, and `render` of a two-second show to
 // PNG frames on the real OpenGL device (SDL's offscreen driver), checked on the pixels the
 // description determines. Also an in-process render of an X-Image at a known place.
-#include "ClassLookup.h"
+#include "commands/ToolCommands.h"
 #include "composition/CompositionC.h"
-#include "DocumentWriterC.h"
-#include "FrameRendererC.h"
+#include "description/ClassLookup.h"
 #include "player/BuiltinClasses.h"
-#include "ShowDocumentC.h"
+#include "render/FrameRendererC.h"
+#include "render/VideoEncoderC.h"
+#include "session/DocumentWriterC.h"
+#include "session/ShowDocumentC.h"
+#include "session/ToolSessionC.h"
 #include "ShowFixtures.h"
 #include "TempDir.h"
-#include "ToolCommands.h"
-#include "ToolSessionC.h"
-#include "VideoEncoderC.h"
 #include "XImageEffectC.h"
 
 #include <gtest/gtest.h>

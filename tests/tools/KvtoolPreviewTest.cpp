@@ -6,10 +6,10 @@
 // the start waits in its window; music the player cannot play is said.
 #include "composition/CompositionC.h"
 #include "GraphicsDriverC.h"
-#include "PreviewPlayerC.h"
+#include "preview/PreviewPlayerC.h"
+#include "session/ToolSessionC.h"
 #include "ShowFixtures.h"
 #include "TempDir.h"
-#include "ToolSessionC.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

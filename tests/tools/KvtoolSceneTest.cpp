@@ -2,9 +2,9 @@
 // and a show that imports a scene (with a texture found beside it under another case) and
 // places a "KEO Player" builds, lists the scene, renders it, and rebuilds byte for byte from
 // its dump.
+#include "session/ToolSessionC.h"
 #include "ShowFixtures.h"
 #include "TempDir.h"
-#include "ToolSessionC.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -5,7 +5,6 @@
 #include "anim/ActiveSpanC.h"
 #include "contracts/EffectBaseC.h"
 #include "EffectHelpers.h"
-#include "FrameRendererC.h"
 #include "imports/ImportHandleC.h"
 #include "LoaderTestClasses.h"
 #include "params/ColorParameterC.h"
@@ -16,6 +15,7 @@
 #include "params/TextParameterC.h"
 #include "params/Vector2ParameterC.h"
 #include "params/Vector3ParameterC.h"
+#include "render/FrameRendererC.h"
 #include "stream/ChunkWriterC.h"
 
 #include <cmath>

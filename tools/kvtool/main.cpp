@@ -1,6 +1,6 @@
 // kvtool: builds documents from show descriptions, inspects them, previews and renders
 // shows, on the player's own classes, loader, importers and device.
-#include "ToolCommands.h"
+#include "commands/ToolCommands.h"
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,42 @@
+// kvtool play: the preview window (PreviewPlayerC).
+#include "commands/CommandLineC.h"
+#include "commands/ToolCommands.h"
+#include "preview/PreviewPlayerC.h"
+#include "session/ToolSessionC.h"
+
+#include <cstdio>
+
+namespace {
+
+const char* const PLAY_HELP =
+    "usage: kvtool play SHOW [--music FILE] [--data DIR]\n"
+    "Shows SHOW (a description or a document) in a preview window with its music (--music\n"
+    "FILE, else the document's music file beside the show); the music follows every pause\n"
+    "and seek. Keys: Space pause/resume, Left/Right one beat (Shift: one bar), Home start,\n"
+    "PageUp/PageDown previous/next label, I/O loop in/out (L clears the loop), Tab overlay\n"
+    "(time, label, errors, a timeline to click), Escape quit. Changes to the description,\n"
+    "any file it imports or the music rebuild and reload the show at the same position. A\n"
+    "show that does not build yet waits in the window, with the error, for the fix. Music\n"
+    "the player cannot play is said, and the show plays without sound.\n";
+
+} // namespace
+
+int command_play(int argc, char** argv)
+{
+  CommandLineC options({"music", "data"}, {"help"}, {{'h', "help"}});
+  if (!options.parse(argc, argv, 2)) {
+    std::fprintf(stderr, "kvtool: %s\n%s", options.get_error().c_str(), PLAY_HELP);
+    return 2;
+  }
+  if (options.has("help")) {
+    std::fputs(PLAY_HELP, stdout);
+    return 0;
+  }
+  if (options.positional().size() != 1) {
+    std::fprintf(stderr, "kvtool: play needs one show\n%s", PLAY_HELP);
+    return 2;
+  }
+  ToolSessionC session(options.get("data", default_plugin_directory()));
+  PreviewPlayerC preview(session, options.positional()[0], options.get("music"));
+  return preview.run();
+}

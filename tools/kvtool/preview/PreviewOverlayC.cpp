@@ -1,0 +1,296 @@
+#include "preview/PreviewOverlayC.h"
+
+#include "anim/ActiveSpanC.h"
+#include "composition/CompositionC.h"
+#include "composition/LayerTrackC.h"
+#include "contracts/EffectBaseC.h"
+#include "music/MusicStreamC.h"
+#include "session/ToolSessionC.h"
+
+#include <SDL_opengl.h>
+#include <imgui.h>
+#include <imgui_impl_opengl2.h>
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const int WAVEFORM_BINS = 4096;
+// Height of one layer's or effect's row in the strip, in pixels.
+const float SPAN_ROW = 5.0f;
+
+// The on stretches of a span: keys switch it on and off in turn, starting off.
+void draw_span(ImDrawList* draw, ActiveSpanC* span, float x0, float width, int end, float y0, float y1, ImU32 colour)
+{
+  if (!span || end <= 0)
+    return;
+  const int count = span->get_key_count();
+  const int offset = span->get_offset();
+  for (int i = 0; i < count; i += 2) {
+    const int on = span->get_key_time(i) + offset;
+    const int off = i + 1 < count ? span->get_key_time(i + 1) + offset : end;
+    const float a = x0 + width * std::min(std::max(on, 0), end) / end;
+    const float b = x0 + width * std::min(std::max(off, 0), end) / end;
+    if (b > a)
+      draw->AddRectFilled(ImVec2(a, y0), ImVec2(std::max(b, a + 1.0f), y1), colour);
+  }
+}
+
+} // namespace
+
+PreviewOverlayC::PreviewOverlayC()
+    : m_context(nullptr), m_window(nullptr), m_music_seconds(0.0), m_strip_left(0.0f), m_strip_width(0.0f),
+      m_strip_top(0.0f), m_strip_height(0.0f), m_mouse_x(0.0f), m_mouse_y(0.0f), m_dragging(false)
+{
+}
+
+PreviewOverlayC::~PreviewOverlayC()
+{
+  if (m_context) {
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(m_context);
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(m_context);
+    ImGui::SetCurrentContext(previous != m_context ? previous : nullptr);
+  }
+}
+
+void PreviewOverlayC::set_music(const std::string& file)
+{
+  m_peaks.clear();
+  m_music_seconds = 0.0;
+  std::vector<uint8_t> bytes;
+  if (file.empty() || !read_whole_file(file, bytes) || bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
+    return;
+  // The player's own decoder: the waveform shows what the player plays.
+  MusicStreamC decoder;
+  if (!decoder.open_decoder(bytes.data(), static_cast<int>(bytes.size())))
+    return;
+  const long long length = decoder.get_length_frames();
+  const int rate = decoder.get_sample_rate();
+  if (length <= 0 || rate <= 0)
+    return;
+  m_music_seconds = static_cast<double>(length) / rate;
+  m_peaks.assign(WAVEFORM_BINS, 0.0f);
+  // Stereo, signed 16-bit frames.
+  std::vector<int16_t> buffer(8192);
+  long long frame = 0;
+  while (frame < length) {
+    const int music = decoder.fill(reinterpret_cast<uint8_t*>(buffer.data()), static_cast<int>(buffer.size() * 2));
+    if (music <= 0)
+      break;
+    const size_t samples = static_cast<size_t>(music) / 2;
+    for (size_t i = 0; i < samples; ++i) {
+      const long long bin =
+          std::min<long long>(WAVEFORM_BINS - 1, (frame + static_cast<long long>(i / 2)) * WAVEFORM_BINS / length);
+      float& peak = m_peaks[static_cast<size_t>(bin)];
+      peak = std::max(peak, std::abs(buffer[i] / 32768.0f));
+    }
+    frame += static_cast<long long>(samples / 2);
+  }
+}
+
+bool PreviewOverlayC::ensure_context(SDL_Window* window)
+{
+  if (m_context)
+    return m_window == window;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  m_context = ImGui::CreateContext();
+  ImGui::SetCurrentContext(m_context);
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::StyleColorsDark();
+  ImGui_ImplSDL2_InitForOpenGL(window, SDL_GL_GetCurrentContext());
+  ImGui_ImplOpenGL2_Init();
+  m_window = window;
+  ImGui::SetCurrentContext(previous);
+  return true;
+}
+
+void PreviewOverlayC::handle_event(const SDL_Event& event)
+{
+  // The strip reads the mouse from the window's own events: the ImGui backend asks SDL for
+  // the pointer, which not every video driver keeps.
+  if (event.type == SDL_MOUSEMOTION) {
+    m_mouse_x = static_cast<float>(event.motion.x);
+    m_mouse_y = static_cast<float>(event.motion.y);
+  } else if ((event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) &&
+             event.button.button == SDL_BUTTON_LEFT) {
+    m_mouse_x = static_cast<float>(event.button.x);
+    m_mouse_y = static_cast<float>(event.button.y);
+    const bool inside = m_strip_width > 0.0f && m_mouse_x >= m_strip_left &&
+                        m_mouse_x <= m_strip_left + m_strip_width && m_mouse_y >= m_strip_top &&
+                        m_mouse_y <= m_strip_top + m_strip_height;
+    m_dragging = event.type == SDL_MOUSEBUTTONDOWN && inside;
+  }
+  if (!m_context)
+    return;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(m_context);
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  ImGui::SetCurrentContext(previous);
+}
+
+int PreviewOverlayC::time_at(float x, float left, float width, int end)
+{
+  if (width <= 0.0f || end <= 0)
+    return 0;
+  const double fraction = std::min(1.0, std::max(0.0, static_cast<double>(x - left) / width));
+  return static_cast<int>(std::lround(fraction * end));
+}
+
+void PreviewOverlayC::draw_header(const State& state, const ShowTempo& tempo)
+{
+  CompositionC* composition = state.composition;
+  // The label the play head has passed last.
+  std::string label = "-";
+  int label_time = -1;
+  for (int i = 0; i < composition->get_label_count(); ++i) {
+    if (composition->get_label_time(i) <= state.time && composition->get_label_time(i) > label_time) {
+      label_time = composition->get_label_time(i);
+      label = composition->get_label_name(i);
+    }
+  }
+  char line[256];
+  std::snprintf(line, sizeof(line), "%d ticks  %.3fs  %s  label %s%s  %.0f fps", state.time,
+                state.time / tempo.ticks_per_second(), format_bar_beat(state.time, tempo).c_str(), label.c_str(),
+                state.paused ? "  [paused]" : "", state.fps);
+  ImGui::TextUnformatted(line);
+  for (const Notice& notice : state.notices) {
+    const ImVec4 colour =
+        notice.kind == Notice::NOTICE_ERROR ? ImVec4(1.0f, 0.4f, 0.4f, 1.0f) : ImVec4(1.0f, 0.8f, 0.3f, 1.0f);
+    ImGui::TextColored(colour, "%s", notice.text.c_str());
+  }
+}
+
+void PreviewOverlayC::draw_grid(ImDrawList* draw, const Strip& strip, const State& state, const ShowTempo& tempo)
+{
+  draw->AddRectFilled(ImVec2(strip.x0, strip.y0), ImVec2(strip.x0 + strip.width, strip.y1), IM_COL32(20, 20, 28, 220));
+  // Loop region.
+  if (state.loop_in >= 0 && state.loop_out > state.loop_in)
+    draw->AddRectFilled(ImVec2(strip.x_of(state.loop_in), strip.y0), ImVec2(strip.x_of(state.loop_out), strip.y1),
+                        IM_COL32(60, 90, 60, 160));
+  // Beat grid, bars brighter; beats only when they are far enough apart.
+  const int per_beat = std::max(1, tempo.ticks_per_beat());
+  const bool beats = strip.width * per_beat / strip.end >= 4.0f;
+  for (int t = 0, n = 0; t <= strip.end; t += per_beat, ++n) {
+    const bool bar = n % BEATS_PER_BAR == 0;
+    if (!bar && !beats)
+      continue;
+    draw->AddLine(ImVec2(strip.x_of(t), strip.y0), ImVec2(strip.x_of(t), strip.y1),
+                  bar ? IM_COL32(90, 90, 110, 255) : IM_COL32(50, 50, 64, 255));
+  }
+}
+
+void PreviewOverlayC::draw_waveform(ImDrawList* draw, const Strip& strip, const ShowTempo& tempo)
+{
+  // Along the bottom, placed by the music's own seconds.
+  if (m_peaks.empty() || m_music_seconds <= 0.0)
+    return;
+  const float wave_mid = strip.y1 - 20.0f;
+  const double music_ticks = m_music_seconds * tempo.ticks_per_second();
+  for (int px = 0; px < static_cast<int>(strip.width); ++px) {
+    const double t0 = static_cast<double>(px) / strip.width * strip.end;
+    const double t1 = static_cast<double>(px + 1) / strip.width * strip.end;
+    if (t0 >= music_ticks)
+      break;
+    const int b0 = static_cast<int>(t0 / music_ticks * m_peaks.size());
+    const int b1 = std::max(b0 + 1, static_cast<int>(std::min(t1, music_ticks) / music_ticks * m_peaks.size()));
+    float peak = 0.0f;
+    for (int b = b0; b < b1 && b < static_cast<int>(m_peaks.size()); ++b)
+      peak = std::max(peak, m_peaks[static_cast<size_t>(b)]);
+    draw->AddLine(ImVec2(strip.x0 + px, wave_mid - peak * 18.0f), ImVec2(strip.x0 + px, wave_mid + peak * 18.0f),
+                  IM_COL32(80, 140, 200, 200));
+  }
+}
+
+void PreviewOverlayC::draw_spans(ImDrawList* draw, const Strip& strip, CompositionC* composition)
+{
+  // Each layer, then its effects, top down.
+  float y = strip.y0 + 16.0f;
+  for (int l = 0; l < composition->get_layer_count(); ++l) {
+    LayerTrackC* layer = composition->get_layer(l);
+    if (!layer)
+      continue;
+    draw_span(draw, layer->get_time_segment(), strip.x0, strip.width, strip.end, y, y + SPAN_ROW - 1.0f,
+              IM_COL32(220, 170, 60, 255));
+    y += SPAN_ROW;
+    for (int e = 0; e < layer->get_effect_count(); ++e) {
+      EffectBaseC* effect = layer->get_effect(e);
+      if (effect)
+        draw_span(draw, effect->get_time_segment(), strip.x0, strip.width, strip.end, y + 1.0f, y + SPAN_ROW - 2.0f,
+                  IM_COL32(150, 200, 120, 255));
+      y += SPAN_ROW;
+    }
+  }
+}
+
+void PreviewOverlayC::draw_labels_and_head(ImDrawList* draw, const Strip& strip, const State& state)
+{
+  CompositionC* composition = state.composition;
+  for (int i = 0; i < composition->get_label_count(); ++i) {
+    const float x = strip.x_of(composition->get_label_time(i));
+    draw->AddLine(ImVec2(x, strip.y0), ImVec2(x, strip.y1), IM_COL32(240, 80, 200, 255));
+    draw->AddText(ImVec2(x + 2.0f, strip.y0), IM_COL32(240, 80, 200, 255), composition->get_label_name(i));
+  }
+  const float head = strip.x_of(std::min(std::max(state.time, 0), strip.end));
+  draw->AddLine(ImVec2(head, strip.y0), ImVec2(head, strip.y1), IM_COL32(255, 255, 255, 255), 2.0f);
+}
+
+int PreviewOverlayC::draw(SDL_Window* window, int width, int height, const State& state)
+{
+  CompositionC* composition = state.composition;
+  if (!window || !composition || !ensure_context(window))
+    return -1;
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(m_context);
+  ImGui_ImplOpenGL2_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+  ImGui::NewFrame();
+
+  // A panel along the bottom: the header line, the notices, then the strip with a row for
+  // the labels, one thin row per layer and effect, and the waveform.
+  int rows = 0;
+  for (int l = 0; l < composition->get_layer_count(); ++l)
+    rows += 1 + (composition->get_layer(l) ? composition->get_layer(l)->get_effect_count() : 0);
+  const float strip_height = std::min(height * 0.6f, 18.0f + rows * SPAN_ROW + 40.0f);
+  const float panel_height =
+      strip_height + ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(1 + state.notices.size()) + 16;
+  ImGui::SetNextWindowPos(ImVec2(0, height - panel_height));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(width), panel_height));
+  ImGui::SetNextWindowBgAlpha(0.7f);
+  ImGui::Begin("##overlay", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+  const ShowTempo tempo = composition_tempo(composition);
+  draw_header(state, tempo);
+
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const Strip strip{origin.x, origin.y, origin.y + strip_height, std::max(1.0f, ImGui::GetContentRegionAvail().x),
+                    std::max(1, composition->get_end_time())};
+  m_strip_left = strip.x0;
+  m_strip_width = strip.width;
+  m_strip_top = strip.y0;
+  m_strip_height = strip_height;
+  ImGui::Dummy(ImVec2(strip.width, strip_height));
+  // Clicking seeks; holding the button and moving scrubs.
+  const int seek = m_dragging ? time_at(m_mouse_x, strip.x0, strip.width, strip.end) : -1;
+
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw_grid(draw, strip, state, tempo);
+  draw_waveform(draw, strip, tempo);
+  draw_spans(draw, strip, composition);
+  // Labels and the play head on top.
+  draw_labels_and_head(draw, strip, state);
+  ImGui::End();
+  ImGui::Render();
+  glViewport(0, 0, width, height);
+  ImGui_ImplOpenGL2_RenderDrawData(ImGui::GetDrawData());
+  ImGui::SetCurrentContext(previous);
+  return seek;
+}

@@ -20,12 +20,14 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CompositionC;
 class ImportListC;
+class ParameterEditC;
 class ShowModelStateC;
 
 class ShowModelC {
@@ -48,7 +50,8 @@ public:
   const std::vector<uint8_t>& get_document() const;
   // Counts successful rebuilds and reloads.
   int get_revision() const;
-  // The built document's structure; for reading, not for drawing.
+  // The built document's structure; for reading, not for drawing. Each rebuild makes new
+  // objects: pointers held from before a revision change are gone.
   CompositionC* get_composition() const;
   ImportListC* get_import_list() const;
   const std::string& get_text() const;
@@ -57,6 +60,10 @@ public:
   const std::string& get_last_error() const;
   // Warnings and notes of the last build, then messages of the last edit or reload.
   const std::vector<std::string>& get_messages() const;
+
+  // A time as kvtool's command line writes it ("3:1", "drop+2b", "4.5s", "512t"), in the
+  // tempo and labels of the composition `path` names; false with the reason.
+  bool parse_time(const std::string& path, const std::string& text, int& ticks, std::string& error) const;
 
   // Edits: each one undo step; false with `error` and nothing changed when it cannot apply.
   // at_tick NO_TIME sets the static value; a time writes a key when the parameter is
@@ -77,6 +84,7 @@ public:
   bool remove_effect(int layer, int effect, std::string& error);
   bool move_layer(int from, int to, std::string& error);
   bool duplicate_effect(int layer, int effect, std::string& error);
+  // Import entries are counted as get_import_list() lists them (folders included).
   bool add_import(const std::string& file, std::string& error);
   bool rename_import(int index, const std::string& name, std::string& error);
   // Refused while an effect refers to the entry, naming the effect.
@@ -99,6 +107,9 @@ public:
   int autosave(std::string& error);
   static bool has_autosave(const std::string& description_path);
   static std::string autosave_path(const std::string& description_path);
+  // The description or an imported file changed on disk since read or saved. With unsaved
+  // edits (is_dirty) the caller asks the maker before reload_if_changed replaces them.
+  bool changed_on_disk() const;
   // When the description or an imported file changed on disk: rebuilds, keeps the
   // selection, drops undo steps that no longer apply (the message says so). True if
   // reloaded.
@@ -110,5 +121,8 @@ public:
   bool set_notes(const std::string& text, std::string& error);
 
 private:
+  bool edit_parameter(const std::string& path, const std::string& verb,
+                      const std::function<bool(ParameterEditC&, std::string&)>& change, std::string& error);
+
   std::unique_ptr<ShowModelStateC> m_state;
 };

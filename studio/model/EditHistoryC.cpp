@@ -64,11 +64,13 @@ namespace {
 // Where an outside change stands against a step's bytes in the current text.
 enum Side { CHANGE_BEFORE, CHANGE_AFTER, CHANGE_OVERLAPS };
 
+// A change that touches the step's bytes counts as overlapping: "0.3" made "0.35" outside
+// is no longer the "0.3" the step wrote.
 Side side_of(size_t change_offset, size_t change_length, size_t offset, size_t length)
 {
-  if (change_offset + change_length <= offset && !(change_length == 0 && change_offset == offset && length == 0))
+  if (change_offset + change_length < offset)
     return CHANGE_BEFORE;
-  if (change_offset >= offset + length)
+  if (change_offset > offset + length)
     return CHANGE_AFTER;
   return CHANGE_OVERLAPS;
 }

@@ -41,12 +41,15 @@ bool ShowModelStateC::rebuild(const std::string& text, std::string& error)
   m_bytes.swap(bytes);
   m_messages = builder.get_warnings();
   m_messages.insert(m_messages.end(), builder.get_notes().begin(), builder.get_notes().end());
-  m_files.clear();
+  // Imported files as this build read them; the description as last read or saved.
+  std::map<std::string, FileStampC> files;
   for (const std::string& file : builder.get_dependencies()) {
     std::filesystem::path path(file);
     std::string full = path.is_absolute() || file == m_path ? file : (std::filesystem::path(m_directory) / path).string();
-    m_files[full] = FileStampC();
+    auto known = m_files.find(full);
+    files[full] = full == m_path && known != m_files.end() ? known->second : FileStampC::of(full);
   }
+  m_files.swap(files);
   ++m_revision;
   return true;
 }

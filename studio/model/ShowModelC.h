@@ -76,7 +76,8 @@ public:
   bool set_animated(const std::string& path, bool animated, int at_tick, std::string& error);
   // Replaces or inserts the value at a JSON pointer of the description (a pointer ending in
   // the list's size or "-" appends).
-  bool apply_json(const std::string& pointer, const nlohmann::json& value, std::string& error);
+  // (Members keep their order as given in an ordered_json.)
+  bool apply_json(const std::string& pointer, const nlohmann::ordered_json& value, std::string& error);
   bool remove_json(const std::string& pointer, std::string& error);
   bool add_layer(const std::string& name, std::string& error);
   bool add_effect(int layer, const std::string& class_name, std::string& error);

@@ -40,7 +40,7 @@ std::string item_name(const nlohmann::json* item, const std::string& pointer)
 
 } // namespace
 
-bool ShowModelC::apply_json(const std::string& pointer, const nlohmann::json& value, std::string& error)
+bool ShowModelC::apply_json(const std::string& pointer, const nlohmann::ordered_json& value, std::string& error)
 {
   ShowModelStateC& s = *m_state;
   return s.edit("Set " + pointer, pointer, [&](std::string& reason) {

@@ -8,6 +8,7 @@
 #include "stream/ChunkReaderC.h"
 #include "stream/ChunkWriterC.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -68,14 +69,18 @@ bool read_text(const std::string& path, std::string& text)
   return true;
 }
 
+// A little-endian word of a stored document (the caller checks the size).
+uint32_t chunk_word(const std::vector<uint8_t>& data, size_t offset)
+{
+  return static_cast<uint32_t>(data[offset]) | static_cast<uint32_t>(data[offset + 1]) << 8 |
+         static_cast<uint32_t>(data[offset + 2]) << 16 | static_cast<uint32_t>(data[offset + 3]) << 24;
+}
+
 // The notes chunk of a document, read without the player (which skips it).
 std::string document_notes(const std::vector<uint8_t>& data)
 {
   size_t at = DOCUMENT_SIGNATURE_LENGTH;
-  auto word = [&data](size_t offset) {
-    return static_cast<uint32_t>(data[offset]) | static_cast<uint32_t>(data[offset + 1]) << 8 |
-           static_cast<uint32_t>(data[offset + 2]) << 16 | static_cast<uint32_t>(data[offset + 3]) << 24;
-  };
+  auto word = [&data](size_t offset) { return chunk_word(data, offset); };
   while (at + 12 <= data.size()) {
     const uint32_t id = word(at);
     const uint32_t size = word(at + 8);
@@ -110,27 +115,26 @@ int ShowModelC::save_document(const std::string& dmo_path, const std::vector<uin
                               std::string& error)
 {
   ShowModelStateC& s = *m_state;
-  if (!s.m_document) {
+  const std::vector<uint8_t>& built = s.m_bytes;
+  if (!s.m_document || built.size() < static_cast<size_t>(DOCUMENT_SIGNATURE_LENGTH)) {
     error = "no show is open";
     return 1;
   }
-  ShowDocumentC& document = *s.m_document;
+  // Notes and editor settings first, where the player skips them; then the chunks of the
+  // document as built (its own notes chunk left out), so that it plays exactly as built.
   ChunkWriterC writer;
   writer.open_memory(DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE_LENGTH);
-  // Notes and editor settings first, where the player skips them.
   DocumentWriterC::write_notes(&writer, get_notes());
   writer.begin_chunk(DOCUMENT_CHUNK_EDITOR, DOCUMENT_CHUNK_VERSION);
   if (!editor_settings.empty())
     writer.write(editor_settings.data(), static_cast<int>(editor_settings.size()));
   writer.end_chunk();
-  int result = DocumentWriterC::write(&writer, document.m_music, document.m_devices, document.m_imports,
-                                      document.m_composition);
-  if (result != 0) {
-    error = dmo_path + ": the document could not be stored (result " + std::to_string(result) + ")";
-    return result;
-  }
   std::vector<uint8_t> bytes = writer.get_data();
   writer.close();
+  size_t rest = DOCUMENT_SIGNATURE_LENGTH;
+  if (rest + 12 <= built.size() && chunk_word(built, rest) == DOCUMENT_CHUNK_NOTES)
+    rest += chunk_word(built, rest + 8);
+  bytes.insert(bytes.end(), built.begin() + static_cast<long>(std::min(rest, built.size())), built.end());
   return write_replacing(dmo_path, bytes.data(), bytes.size(), error);
 }
 

@@ -70,7 +70,10 @@ sleep 0.2
 xdotool keydown ctrl click 1 keyup ctrl
 sleep 0.4
 xdotool type --delay 60 "333"
-xdotool key Return
+# Held over a frame or two: ImGui reads the key's state once a frame.
+xdotool keydown Return
+sleep 0.2
+xdotool keyup Return
 sleep 1
 xdotool key --window "$window" ctrl+s
 for _ in $(seq 50); do

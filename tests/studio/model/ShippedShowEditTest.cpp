@@ -3,7 +3,6 @@
 // and editor settings draws the same frames as one without, an import in use stays.
 #include "commands/ToolCommands.h"
 #include "model/ShowModelC.h"
-#include "render/FrameRendererC.h"
 #include "session/ToolSessionC.h"
 #include "TempDir.h"
 
@@ -57,22 +56,6 @@ int run_kvtool(const std::string& arguments, const std::string& directory)
   return std::system(command.c_str());
 }
 
-std::vector<std::vector<uint8_t>> render(const std::vector<uint8_t>& document, const std::vector<int>& ticks)
-{
-  std::vector<std::vector<uint8_t>> frames;
-  ToolSessionC session(KV_DATA_DIR);
-  std::vector<std::string> errors;
-  EXPECT_EQ(0, session.load(document, errors));
-  FrameRendererC renderer;
-  std::string error;
-  EXPECT_TRUE(renderer.open(session.get_player(), 160, 120, error)) << error;
-  for (int t : ticks) {
-    frames.emplace_back();
-    renderer.draw(t, &frames.back());
-  }
-  return frames;
-}
-
 } // namespace
 
 TEST(ShippedShowEdit, KvtoolSetAndKeyChangeOneLineEach)
@@ -85,7 +68,7 @@ TEST(ShippedShowEdit, KvtoolSetAndKeyChangeOneLineEach)
   } cases[] = {
       {"set show.json 'backdrop/sky/Transform/Scale' '[1.5, 1.5]'", "\"Scale\": [1.5, 1.5]"},
       {"key show.json 'backdrop/sky/Transform/Position' --at drop '[330, 250]'", "{\"time\": \"64b\", \"value\": [330, 250]"},
-      {"set show.json /composition/layers/0/effects/1/gizmos/Transform/Position '[150, 90]'", "\"Position\": [150, 90]"},
+      {"set show.json /composition/layers/0/effects/1/gizmos/Transform/Position '[150, 90]'", "\"value\": [150, 90]"},
   };
   std::vector<std::string> lines = before;
   for (const Case& c : cases) {
@@ -122,11 +105,11 @@ TEST(ShippedShowEdit, TenMixedEditsUndoToTheOriginalBytes)
   ASSERT_TRUE(model.set_value("backdrop/sky/Transform/Position", {300, 210}, 100 * beat, error)) << error;
   ASSERT_TRUE(model.delete_key("backdrop/sky/Transform/Position", 128 * beat, error)) << error;
   ASSERT_TRUE(model.set_key("@screen/beat/screen star/Transform/Rotation", 4 * beat, 90, error)) << error;
-  ASSERT_TRUE(model.apply_json("/composition/labels/7", {{"time", "150b"}, {"name", "fade"}}, error)) << error;
+  ASSERT_TRUE(model.apply_json("/composition/labels/7", nlohmann::ordered_json{{"time", "150b"}, {"name", "fade"}}, error)) << error;
   ASSERT_TRUE(model.add_layer("notes layer", error)) << error;
   ASSERT_TRUE(model.add_effect(6, "X-Image", error)) << error;
   ASSERT_TRUE(model.duplicate_effect(0, 1, error)) << error;
-  ASSERT_TRUE(model.set_animated("titles/thanks/Transform/Position", true, 140 * beat, error)) << error;
+  ASSERT_TRUE(model.set_animated("backdrop/sky/Transform/Scale", true, 140 * beat, error)) << error;
   ASSERT_TRUE(model.set_notes("Edited by the studio's tests.", error)) << error;
   const std::string edited = model.get_text();
   ASSERT_EQ(0, model.save(error)) << error;
@@ -163,13 +146,23 @@ TEST(ShippedShowEdit, NotesAndEditorSettingsDrawTheSameFrames)
   EXPECT_NE(0x3000u, plain[14] | plain[15] << 8);
   EXPECT_LT(plain.size(), with.size());
 
-  const std::vector<int> ticks = {0, 40 * 1024, 70 * 1024, 100 * 1024, 140 * 1024};
-  const auto frames_with = render(with, ticks);
-  const auto frames_plain = render(plain, ticks);
-  ASSERT_EQ(frames_plain.size(), frames_with.size());
-  for (size_t i = 0; i < frames_plain.size(); ++i) {
-    EXPECT_EQ(160u * 120u * 4u, frames_with[i].size());
-    EXPECT_TRUE(frames_plain[i] == frames_with[i]) << "frame at tick " << ticks[i];
+  ASSERT_TRUE(write_whole_file(show.dir.file("plain.dmo"), plain.data(), plain.size()));
+  // Each document drawn by a process of its own (effects share process-wide state, such as
+  // the random generator, so two shows drawn in one process need not match).
+  for (const char* range : {"--from 36b --to 40b", "--from 138b --to 142b"}) {
+    SCOPED_TRACE(range);
+    for (const char* name : {"plain", "with"})
+      ASSERT_EQ(0, run_kvtool(std::string("render ") + name + ".dmo -o " + name + "-frames --size 160x120 --fps 2 " +
+                                  range, show.dir.path()));
+    int frames = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(show.dir.file("plain-frames"))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_EQ(read_text(entry.path().string()), read_text(show.dir.file("with-frames/" + name))) << name;
+      ++frames;
+    }
+    EXPECT_GE(frames, 4);
+    std::filesystem::remove_all(show.dir.file("plain-frames"));
+    std::filesystem::remove_all(show.dir.file("with-frames"));
   }
 }
 

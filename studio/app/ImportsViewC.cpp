@@ -20,11 +20,10 @@ void ImportsViewC::draw_add(StudioContextC& context)
   ImGui::InputTextWithHint("##import path", "file to import (beside the show)", &m_path);
   ImGui::SameLine();
   if (ImGui::Button("Add") && !m_path.empty()) {
-    std::string error;
-    if (context.model->add_import(m_path, error))
-      m_path.clear();
-    else
-      context.report(error);
+    ShowModelC* model = context.model;
+    const std::string path = m_path;
+    context.defer([=](std::string& error) { return model->add_import(path, error); });
+    m_path.clear();
   }
   // The files beside the description, to pick from.
   const std::filesystem::path folder = std::filesystem::path(context.model->get_path()).parent_path();
@@ -82,9 +81,9 @@ void ImportsViewC::draw(StudioContextC& context)
     if (m_renaming == i) {
       ImGui::SetNextItemWidth(160.0f);
       if (ImGui::InputText("##rename", &m_name, ImGuiInputTextFlags_EnterReturnsTrue)) {
-        std::string error;
-        if (!context.model->rename_import(i, m_name, error))
-          context.report(error);
+        ShowModelC* model = context.model;
+        const std::string name = m_name;
+        context.defer([=](std::string& error) { return model->rename_import(i, name, error); });
         m_renaming = -1;
       }
       if (ImGui::IsItemDeactivated())
@@ -102,9 +101,8 @@ void ImportsViewC::draw(StudioContextC& context)
     }
     ImGui::SameLine();
     if (ImGui::SmallButton("remove")) {
-      std::string error;
-      if (!context.model->remove_import(i, error))
-        context.report(error);
+      ShowModelC* model = context.model;
+      context.defer([=](std::string& error) { return model->remove_import(i, error); });
     }
     ImGui::PopID();
   }

@@ -98,9 +98,8 @@ void InspectorViewC::draw_labels(StudioContextC& context, CompositionC* composit
       write_json(context, pointer + "/time", format_show_time(context.play_head->get_time(), tempo));
     ImGui::SameLine();
     if (ImGui::SmallButton("remove")) {
-      std::string error;
-      if (!context.model->remove_json(pointer, error))
-        context.report(error);
+      ShowModelC* model = context.model;
+      context.defer([=](std::string& error) { return model->remove_json(pointer, error); });
     }
     ImGui::PopID();
   }

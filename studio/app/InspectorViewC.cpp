@@ -105,16 +105,14 @@ bool file_passes(FileParameterC* parameter, ImportableBaseC* importable)
 
 void InspectorViewC::write(StudioContextC& context, const std::string& pointer, const json& value, int at_tick)
 {
-  std::string error;
-  if (!context.model->set_value(pointer, value, at_tick, error))
-    context.report(error);
+  ShowModelC* model = context.model;
+  context.defer([=](std::string& error) { return model->set_value(pointer, value, at_tick, error); });
 }
 
 void InspectorViewC::write_json(StudioContextC& context, const std::string& pointer, const json& value)
 {
-  std::string error;
-  if (!context.model->apply_json(pointer, value, error))
-    context.report(error);
+  ShowModelC* model = context.model;
+  context.defer([=](std::string& error) { return model->apply_json(pointer, value, error); });
 }
 
 bool InspectorViewC::edit_text(const char* label, const std::string& current, std::string& edited)
@@ -268,9 +266,8 @@ void InspectorViewC::draw_parameter(StudioContextC& context, const std::string& 
   if (parameter->get_flags() & PARAM_ANIMATABLE) {
     bool animated = parameter->is_animated();
     if (ImGui::Checkbox("##animated", &animated)) {
-      std::string error;
-      if (!context.model->set_animated(pointer, animated, local_time, error))
-        context.report(error);
+      ShowModelC* model = context.model;
+      context.defer([=](std::string& error) { return model->set_animated(pointer, animated, local_time, error); });
     }
     if (ImGui::IsItemHovered())
       ImGui::SetTooltip("animated: setting a value writes a key at the play head");

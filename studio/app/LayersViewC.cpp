@@ -16,16 +16,6 @@
 #include <map>
 #include <vector>
 
-namespace {
-
-void report_unless(StudioContextC& context, bool ok, const std::string& error)
-{
-  if (!ok)
-    context.report(error);
-}
-
-} // namespace
-
 void LayersViewC::draw_add_effect(StudioContextC& context, int layer)
 {
   ClassRegistryC* registry = context.registry;
@@ -49,8 +39,9 @@ void LayersViewC::draw_add_effect(StudioContextC& context, int layer)
     for (PluginClass::ClassDescC* descriptor : families[family]) {
       const char* name = descriptor->get_name() ? descriptor->get_name() : "?";
       if (ImGui::Selectable(name)) {
-        std::string error;
-        report_unless(context, context.model->add_effect(layer, name, error), error);
+        ShowModelC* model = context.model;
+        const std::string class_name = name;
+        context.defer([=](std::string& error) { return model->add_effect(layer, class_name, error); });
       }
       if (ImGui::IsItemHovered() && descriptor->get_description() && *descriptor->get_description())
         ImGui::SetTooltip("%s", descriptor->get_description());
@@ -66,37 +57,48 @@ void LayersViewC::draw(StudioContextC& context)
     ImGui::TextUnformatted("No show is open.");
     return;
   }
-  ShowSelectionC& selection = context.model->selection();
-  std::string error;
+  ShowModelC* model = context.model;
+  ShowSelectionC& selection = model->selection();
   ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 90.0f);
   ImGui::InputText("##new layer", &m_new_layer);
   ImGui::SameLine();
-  if (ImGui::Button("Add layer"))
-    report_unless(context, context.model->add_layer(m_new_layer, error), error);
+  if (ImGui::Button("Add layer")) {
+    const std::string name = m_new_layer;
+    context.defer([=](std::string& error) { return model->add_layer(name, error); });
+  }
   const int layers = composition->get_layer_count();
   if (selection.layer >= 0 && selection.layer < layers) {
     const int l = selection.layer;
-    if (ImGui::SmallButton("Up") && l > 0 && context.model->move_layer(l, l - 1, error))
-      selection.layer = l - 1;
+    const int e = selection.effect;
+    // The selection follows a moved layer and forgets a removed one.
+    if (ImGui::SmallButton("Up") && l > 0)
+      context.defer([=](std::string& error) {
+        return model->move_layer(l, l - 1, error) && (model->selection().layer = l - 1) >= 0;
+      });
     ImGui::SameLine();
-    if (ImGui::SmallButton("Down") && l + 1 < layers && context.model->move_layer(l, l + 1, error))
-      selection.layer = l + 1;
+    if (ImGui::SmallButton("Down") && l + 1 < layers)
+      context.defer([=](std::string& error) {
+        return model->move_layer(l, l + 1, error) && (model->selection().layer = l + 1) >= 0;
+      });
     ImGui::SameLine();
-    if (selection.effect >= 0) {
+    if (e >= 0) {
       if (ImGui::SmallButton("Duplicate effect"))
-        report_unless(context, context.model->duplicate_effect(l, selection.effect, error), error);
+        context.defer([=](std::string& error) { return model->duplicate_effect(l, e, error); });
       ImGui::SameLine();
-      if (ImGui::SmallButton("Remove effect")) {
-        if (context.model->remove_effect(l, selection.effect, error))
-          selection.effect = -1;
-        else
-          context.report(error);
-      }
+      if (ImGui::SmallButton("Remove effect"))
+        context.defer([=](std::string& error) {
+          if (!model->remove_effect(l, e, error))
+            return false;
+          model->selection().effect = -1;
+          return true;
+        });
     } else if (ImGui::SmallButton("Remove layer")) {
-      if (context.model->remove_layer(l, error))
-        selection = ShowSelectionC();
-      else
-        context.report(error);
+      context.defer([=](std::string& error) {
+        if (!model->remove_layer(l, error))
+          return false;
+        model->selection() = ShowSelectionC();
+        return true;
+      });
     }
     draw_add_effect(context, l);
   }

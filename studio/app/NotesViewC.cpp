@@ -16,9 +16,9 @@ void NotesViewC::draw(StudioContextC& context)
   if (ImGui::IsItemDeactivated() && m_editing) {
     m_editing = false;
     if (m_text != context.model->get_notes()) {
-      std::string error;
-      if (!context.model->set_notes(m_text, error))
-        context.report(error);
+      ShowModelC* model = context.model;
+      const std::string text = m_text;
+      context.defer([=](std::string& error) { return model->set_notes(text, error); });
     }
   }
 }

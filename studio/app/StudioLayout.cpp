@@ -42,6 +42,8 @@ void StudioAppC::draw_frame()
   draw_prompts();
   draw_save_document();
   ImGui::Render();
+  // Edits rebuild the show: applied once nothing of this frame refers to it any more.
+  m_context.apply_edits();
   int width = 0;
   int height = 0;
   SDL_GL_GetDrawableSize(m_viewport->get_window(), &width, &height);

@@ -283,22 +283,19 @@ void TimelineViewC::commit_edge_drag(StudioContextC& context, CompositionC* comp
   };
   const std::string span_pointer =
       (m_drag.effect < 0 ? layer_pointer(m_drag.layer) : effect_pointer(m_drag.layer, m_drag.effect)) + "/span";
-  const json& description = context.model->get_description();
-  const std::string key_pointer = span_key_pointer(description, span_pointer, m_drag.key);
-  std::string error;
-  bool ok;
+  ShowModelC* model = context.model;
+  const std::string key_pointer = span_key_pointer(model->get_description(), span_pointer, m_drag.key);
   if (!key_pointer.empty()) {
-    ok = context.model->apply_json(key_pointer, written(m_drag.time, !m_drag.label.empty()), error);
-  } else {
-    // A span the description does not write (on for the whole show): written whole.
-    json keys = json::array();
-    for (int i = 0; i < span->get_key_count(); ++i)
-      keys.push_back(i == m_drag.key ? written(m_drag.time, !m_drag.label.empty())
-                                     : written(m_drag.base + span->get_key_time(i), false));
-    ok = context.model->apply_json(span_pointer, keys, error);
+    const json value = written(m_drag.time, !m_drag.label.empty());
+    context.defer([=](std::string& error) { return model->apply_json(key_pointer, value, error); });
+    return;
   }
-  if (!ok)
-    context.report(error);
+  // A span the description does not write (on for the whole show): written whole.
+  json keys = json::array();
+  for (int i = 0; i < span->get_key_count(); ++i)
+    keys.push_back(i == m_drag.key ? written(m_drag.time, !m_drag.label.empty())
+                                   : written(m_drag.base + span->get_key_time(i), false));
+  context.defer([=](std::string& error) { return model->apply_json(span_pointer, keys, error); });
 }
 
 void TimelineViewC::draw(StudioContextC& context)

@@ -37,6 +37,8 @@ const char* const MAIN_HELP =
     "  new DIR                       write a small show to start from\n"
     "  play SHOW [--music FILE]      preview window; rebuilds when files change\n"
     "  render SHOW -o OUT            render frames offscreen to PNG files or a video (OUT null: draw only)\n"
+    "  set SHOW.json PATH VALUE [--at TIME]   set a parameter in the description (a key when animated)\n"
+    "  key SHOW.json PATH --at TIME [--delete | VALUE]   set or delete a parameter's key\n"
     "\n"
     "Every command takes --data DIR (the plug-in folder; default \"data\" here, else beside\n"
     "kvtool), --help, and --verbose (the player's own diagnostics: device start and stop,\n"
@@ -398,7 +400,7 @@ bool load_show(ToolSessionC& session, const std::string& path, std::vector<std::
   return true;
 }
 
-int kvtool_main(int argc, char** argv)
+int kvtool_main(int argc, char** argv, const std::vector<ToolCommandC>& more)
 {
   // --verbose may stand anywhere before "--"; the commands never see it.
   std::vector<char*> arguments;
@@ -440,5 +442,8 @@ int kvtool_main(int argc, char** argv)
     return command_render(argc, argv);
   if (command == "play")
     return command_play(argc, argv);
+  for (const ToolCommandC& extra : more)
+    if (command == extra.name)
+      return extra.run(argc, argv);
   return usage("unknown command \"" + command + "\"", MAIN_HELP);
 }

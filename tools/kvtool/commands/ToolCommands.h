@@ -8,7 +8,13 @@
 
 class ToolSessionC;
 
-int kvtool_main(int argc, char** argv);
+// A command the program adds to those of this library (the edit commands set and key live
+// with the studio's edit model, which this library does not depend on).
+struct ToolCommandC {
+  const char* name;
+  int (*run)(int argc, char** argv);
+};
+int kvtool_main(int argc, char** argv, const std::vector<ToolCommandC>& more = {});
 int command_render(int argc, char** argv);
 int command_play(int argc, char** argv);
 int command_describe(int argc, char** argv);

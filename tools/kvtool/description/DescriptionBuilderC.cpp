@@ -206,7 +206,7 @@ bool DescriptionBuilderC::build_root(const json& root)
 {
   if (!root.is_object())
     return fail("", "a show description is a JSON object");
-  static const std::initializer_list<const char*> allowed = {"music", "devices", "imports", "composition"};
+  static const std::initializer_list<const char*> allowed = {"music", "devices", "imports", "composition", "notes"};
   std::string unknown = unknown_key(root, allowed);
   if (!unknown.empty())
     return fail(member("", unknown), "unknown entry (known: " + allowed_list(allowed) + ")");
@@ -225,6 +225,12 @@ bool DescriptionBuilderC::build_root(const json& root)
     if (!document.m_music.empty() && !std::filesystem::is_regular_file(document.m_music, ignored))
       m_warnings.push_back(m_file_name + ": /music: music file \"" + document.m_music +
                            "\" not found beside the description; the show plays without sound");
+  }
+  // Notes about the show for its makers: the document's notes chunk, which the player skips.
+  if (root.contains("notes")) {
+    if (!root["notes"].is_string())
+      return fail("/notes", "the notes are a text");
+    document.m_notes = root["notes"].get<std::string>();
   }
   if (!build_devices(root.contains("devices") ? root["devices"] : json::array({"OpenGL Device Driver"}), "/devices"))
     return false;

@@ -19,7 +19,6 @@
 
 namespace {
 
-const int WAVEFORM_BINS = 4096;
 // Height of one layer's or effect's row in the strip, in pixels.
 const float SPAN_ROW = 5.0f;
 
@@ -43,7 +42,7 @@ void draw_span(ImDrawList* draw, ActiveSpanC* span, float x0, float width, int e
 } // namespace
 
 PreviewOverlayC::PreviewOverlayC()
-    : m_context(nullptr), m_window(nullptr), m_music_seconds(0.0), m_strip_left(0.0f), m_strip_width(0.0f),
+    : m_context(nullptr), m_window(nullptr), m_strip_left(0.0f), m_strip_width(0.0f),
       m_strip_top(0.0f), m_strip_height(0.0f), m_mouse_x(0.0f), m_mouse_y(0.0f), m_dragging(false)
 {
 }
@@ -62,37 +61,7 @@ PreviewOverlayC::~PreviewOverlayC()
 
 void PreviewOverlayC::set_music(const std::string& file)
 {
-  m_peaks.clear();
-  m_music_seconds = 0.0;
-  std::vector<uint8_t> bytes;
-  if (file.empty() || !read_whole_file(file, bytes) || bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
-    return;
-  // The player's own decoder: the waveform shows what the player plays.
-  MusicStreamC decoder;
-  if (!decoder.open_decoder(bytes.data(), static_cast<int>(bytes.size())))
-    return;
-  const long long length = decoder.get_length_frames();
-  const int rate = decoder.get_sample_rate();
-  if (length <= 0 || rate <= 0)
-    return;
-  m_music_seconds = static_cast<double>(length) / rate;
-  m_peaks.assign(WAVEFORM_BINS, 0.0f);
-  // Stereo, signed 16-bit frames.
-  std::vector<int16_t> buffer(8192);
-  long long frame = 0;
-  while (frame < length) {
-    const int music = decoder.fill(reinterpret_cast<uint8_t*>(buffer.data()), static_cast<int>(buffer.size() * 2));
-    if (music <= 0)
-      break;
-    const size_t samples = static_cast<size_t>(music) / 2;
-    for (size_t i = 0; i < samples; ++i) {
-      const long long bin =
-          std::min<long long>(WAVEFORM_BINS - 1, (frame + static_cast<long long>(i / 2)) * WAVEFORM_BINS / length);
-      float& peak = m_peaks[static_cast<size_t>(bin)];
-      peak = std::max(peak, std::abs(buffer[i] / 32768.0f));
-    }
-    frame += static_cast<long long>(samples / 2);
-  }
+  m_waveform.read(file);
 }
 
 bool PreviewOverlayC::ensure_context(SDL_Window* window)
@@ -189,20 +158,16 @@ void PreviewOverlayC::draw_grid(ImDrawList* draw, const Strip& strip, const Stat
 void PreviewOverlayC::draw_waveform(ImDrawList* draw, const Strip& strip, const ShowTempo& tempo)
 {
   // Along the bottom, placed by the music's own seconds.
-  if (m_peaks.empty() || m_music_seconds <= 0.0)
+  if (m_waveform.empty())
     return;
   const float wave_mid = strip.y1 - 20.0f;
-  const double music_ticks = m_music_seconds * tempo.ticks_per_second();
+  const double per_second = tempo.ticks_per_second();
   for (int px = 0; px < static_cast<int>(strip.width); ++px) {
-    const double t0 = static_cast<double>(px) / strip.width * strip.end;
-    const double t1 = static_cast<double>(px + 1) / strip.width * strip.end;
-    if (t0 >= music_ticks)
+    const double s0 = static_cast<double>(px) / strip.width * strip.end / per_second;
+    const double s1 = static_cast<double>(px + 1) / strip.width * strip.end / per_second;
+    if (s0 >= m_waveform.get_seconds())
       break;
-    const int b0 = static_cast<int>(t0 / music_ticks * m_peaks.size());
-    const int b1 = std::max(b0 + 1, static_cast<int>(std::min(t1, music_ticks) / music_ticks * m_peaks.size()));
-    float peak = 0.0f;
-    for (int b = b0; b < b1 && b < static_cast<int>(m_peaks.size()); ++b)
-      peak = std::max(peak, m_peaks[static_cast<size_t>(b)]);
+    const float peak = m_waveform.peak_between(s0, s1);
     draw->AddLine(ImVec2(strip.x0 + px, wave_mid - peak * 18.0f), ImVec2(strip.x0 + px, wave_mid + peak * 18.0f),
                   IM_COL32(80, 140, 200, 200));
   }

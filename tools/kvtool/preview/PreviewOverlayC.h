@@ -8,6 +8,7 @@
 // Ownership: owns its ImGui context; draws into the device window's OpenGL context, which
 // must be current when draw() is called. Failure: none beyond a missing waveform (no
 // music, or music the player's decoder does not read), which leaves that row empty.
+#include "preview/WaveformPeaksC.h"
 #include "session/ShowTime.h"
 
 #include <SDL.h>
@@ -77,9 +78,7 @@ private:
 
   ImGuiContext* m_context;
   SDL_Window* m_window;
-  // Largest absolute sample in each bin, 0..1, spread over the music's length.
-  std::vector<float> m_peaks;
-  double m_music_seconds;
+  WaveformPeaksC m_waveform;
   float m_strip_left;
   float m_strip_width;
   float m_strip_top;

@@ -13,10 +13,14 @@
 
 namespace {
 const size_t MAX_STORED_NAME = 255;
+// A stored string's length is 16 bits.
+const size_t MAX_STORED_NOTES = 65535;
 }
 
 int DocumentWriterC::write(ChunkWriterC* writer, ShowDocumentC& document)
 {
+  if (!document.m_notes.empty())
+    write_notes(writer, document.m_notes);
   return write(writer, document.m_music, document.m_devices, document.m_imports, document.m_composition);
 }
 
@@ -72,6 +76,13 @@ int DocumentWriterC::write(ChunkWriterC* writer, const std::string& music, Devic
     writer->end_chunk();
   }
   return writer->get_error();
+}
+
+void DocumentWriterC::write_notes(ChunkWriterC* writer, const std::string& notes)
+{
+  writer->begin_chunk(DOCUMENT_CHUNK_NOTES, DOCUMENT_CHUNK_VERSION);
+  writer->write_string(notes, MAX_STORED_NOTES);
+  writer->end_chunk();
 }
 
 int DocumentWriterC::write_memory(ShowDocumentC& document, std::vector<uint8_t>& out)

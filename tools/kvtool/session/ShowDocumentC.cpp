@@ -18,4 +18,5 @@ void ShowDocumentC::clear()
   delete m_devices;
   m_devices = nullptr;
   m_music.clear();
+  m_notes.clear();
 }

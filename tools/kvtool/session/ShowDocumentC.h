@@ -1,7 +1,7 @@
 #pragma once
 // ShowDocumentC: a document held in memory by kvtool: the composition, the import list,
-// the device drivers and the music file name, as the loader reads them and the writer
-// stores them.
+// the device drivers, the music file name and the notes, as the loader reads them and the
+// writer stores them.
 //
 // Ownership: owns all three objects; clear() and the destructor release the composition
 // and the import list first, then the device set (which releases its drivers).
@@ -24,4 +24,6 @@ public:
   ImportListC* m_imports;
   DeviceSetC* m_devices;
   std::string m_music;
+  // Notes about the show (chunk 0x3000; the player skips them).
+  std::string m_notes;
 };

@@ -7,21 +7,8 @@
 #include "composition/LayerTrackC.h"
 #include "contracts/EffectBaseC.h"
 #include "contracts/GizmoBaseC.h"
-<<<<<<<< HEAD:tools/kvtool/description/DescriptionDumperShow.cpp
 #include "description/ClassLookup.h"
 #include "description/DescriptionNames.h"
-========
-#include "description/Base64.h"
-#include "description/ClassLookup.h"
-#include "description/DescriptionNames.h"
-#include "description/ImageSettingsC.h"
-#include "description/StoredPayload.h"
-#include "DeviceSetC.h"
-#include "GraphicsDriverC.h"
-#include "imports/ImportableBaseC.h"
-#include "imports/ImportHandleC.h"
-#include "imports/ImportListC.h"
->>>>>>>> h/studio:tools/kvtool/description/DescriptionDumperC.cpp
 #include "params/ColorParameterC.h"
 #include "params/FileParameterC.h"
 #include "params/FloatParameterC.h"
@@ -29,14 +16,6 @@
 #include "params/TextParameterC.h"
 #include "params/Vector2ParameterC.h"
 #include "params/Vector3ParameterC.h"
-<<<<<<<< HEAD:tools/kvtool/description/DescriptionDumperShow.cpp
-========
-#include "registry/ClassDescC.h"
-#include "registry/ClassRegistryC.h"
-#include "registry/WellKnownIds.h"
-#include "session/ToolSessionC.h"
-
->>>>>>>> h/studio:tools/kvtool/description/DescriptionDumperC.cpp
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

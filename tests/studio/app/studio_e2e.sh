@@ -64,21 +64,34 @@ read -r x y < <(place "timeline-effect 0 0" 0.5) || fail "no timeline row for th
 click "$x" "$y"
 pointer="inspector /composition/layers/0/effects/0/gizmos/Transform/Position"
 read -r x y < <(place "$pointer" 0.2) || fail "the inspector does not show the title's Position"
-# Ctrl+click turns the drag into a text field with its text selected.
-xdotool mousemove --window "$window" "$x" "$y"
-sleep 0.2
-xdotool keydown ctrl click 1 keyup ctrl
-sleep 0.4
-xdotool type --delay 60 "333"
-# Held over a frame or two: ImGui reads the key's state once a frame.
-xdotool keydown Return
-sleep 0.2
-xdotool keyup Return
-sleep 1
-xdotool key --window "$window" ctrl+s
-for _ in $(seq 50); do
-  cmp -s "$out/show.json.before" "$out/show/show.json" || break
-  sleep 0.1
+# Types the new x and saves; on a busy machine a frame can outlast the pauses between
+# events and ImGui then misses one, so the edit is tried again until the file changes.
+edit_and_save() {
+  # Ctrl+click turns the drag into a text field with its text selected.
+  xdotool mousemove --window "$window" "$x" "$y"
+  sleep 0.3
+  xdotool keydown ctrl
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+  xdotool keyup ctrl
+  sleep 0.5
+  xdotool type --delay 120 "333"
+  # Held over a frame or two: ImGui reads the key's state once a frame.
+  xdotool keydown Return
+  sleep 0.4
+  xdotool keyup Return
+  sleep 1
+  xdotool key --window "$window" ctrl+s
+  for _ in $(seq 50); do
+    cmp -s "$out/show.json.before" "$out/show/show.json" || return 0
+    sleep 0.1
+  done
+  return 1
+}
+for attempt in 1 2 3 4; do
+  edit_and_save && break
+  echo "attempt $attempt: the file did not change, trying again"
 done
 sleep 1
 import -window "$window" "$shot" || fail "no screenshot"

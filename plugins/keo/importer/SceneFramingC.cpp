@@ -14,10 +14,10 @@
 #include "tracks/Vector3TrackC.h"
 
 #include <algorithm>
-#include <memory>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 const char* const SceneFramingC::CAMERA_NAME = "Framing Camera";

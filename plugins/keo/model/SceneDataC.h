@@ -46,11 +46,10 @@ public:
 
   // Deletes an item and, for graph items, its subtree.
   static void delete_tree(SceneItemC* item);
-  // The deleter of graph roots (and of any graph item owned alone): the whole subtree.
+  // The deleter of graph roots: the whole subtree.
   struct TreeDeleter {
     void operator()(SceneItemC* item) const { delete_tree(item); }
   };
-  using TreeOwner = std::unique_ptr<SceneItemC, TreeDeleter>;
 
   OwnedListC<SceneMaterialC> materials;
   OwnedListC<SceneMeshC> meshes;

@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 const char* const SceneFramingC::CAMERA_NAME = "Framing Camera";
@@ -191,7 +192,7 @@ SceneFramingC::BoxC SceneFramingC::animated_bounds(SceneDataC& scene)
 std::string SceneFramingC::add_camera(SceneDataC& scene, const Vec3C& eye, const Vec3C& centre, double distance,
                                       double radius)
 {
-  SceneCameraC* camera = new SceneCameraC();
+  std::unique_ptr<SceneCameraC> camera = std::make_unique<SceneCameraC>();
   camera->set_name(CAMERA_NAME);
   camera->set_position(eye);
   camera->set_target(centre);
@@ -207,8 +208,8 @@ std::string SceneFramingC::add_camera(SceneDataC& scene, const Vec3C& eye, const
   target.set_trans(centre);
   camera->set_target_matrix(target);
   const int index = static_cast<int>(scene.cameras.size());
-  scene.cameras.push_back(camera);
-  scene.roots.push_back(new CameraNodeC(CAMERA_NAME, "", matrix, index));
+  scene.cameras.push_back(std::move(camera));
+  scene.roots.push_back(std::make_unique<CameraNodeC>(CAMERA_NAME, "", matrix, index));
   return "added camera " + std::to_string(index) + " \"" + CAMERA_NAME + "\" at " + format_vector(eye) +
          " looking at " + format_vector(centre);
 }
@@ -218,7 +219,7 @@ std::string SceneFramingC::add(SceneDataC& scene, int additions)
   std::string notes;
   if (additions & SCENE_ADD_MATERIAL) {
     if (scene.materials.empty()) {
-      scene.materials.push_back(new SceneMaterialC());
+      scene.materials.push_back(std::make_unique<SceneMaterialC>());
       notes += "added material 0 (white) for the objects without one\n";
     } else {
       notes += "no material added: the scene has " + std::to_string(scene.materials.size()) + "\n";
@@ -244,13 +245,13 @@ std::string SceneFramingC::add(SceneDataC& scene, int additions)
              format_vector(box.max) + "\n";
   if (additions & SCENE_ADD_LIGHT) {
     if (scene.lights.empty()) {
-      SceneLightC* light = new SceneLightC();
+      std::unique_ptr<SceneLightC> light = std::make_unique<SceneLightC>();
       light->set_name(LIGHT_NAME);
       light->position = eye;
       light->set_light_gizmo(new LightGizmoC());
       light->name_gizmo();
       light->evaluate(0, 0);
-      scene.lights.push_back(light);
+      scene.lights.push_back(std::move(light));
       notes += std::string("added omni light \"") + LIGHT_NAME + "\" at " + format_vector(eye) + "\n";
     } else {
       notes += "no light added: the scene has " + std::to_string(scene.lights.size()) + "\n";

@@ -100,15 +100,11 @@ void add_parameter_references(ParameterC* parameter, std::vector<ImportHandleC*>
 
 } // namespace
 
-SceneImporterC::SceneImporterC() : m_scene(new SceneDataC()) {}
+SceneImporterC::SceneImporterC() : m_own_scene(std::make_unique<SceneDataC>()), m_scene(m_own_scene.get()) {}
 
 SceneImporterC::SceneImporterC(DataObjectC* source) : ImportableBaseC(source), m_scene(nullptr) {}
 
-SceneImporterC::~SceneImporterC()
-{
-  if (!is_snapshot())
-    delete m_scene;
-}
+SceneImporterC::~SceneImporterC() = default;
 
 ObjectRootC* SceneImporterC::create()
 {
@@ -363,7 +359,7 @@ void SceneImporterC::get_time_parameters(int& frame_speed, int& ticks_per_frame,
 const std::vector<SceneItemC*>& SceneImporterC::get_scenegraph()
 {
   static const std::vector<SceneItemC*> none;
-  return m_scene ? m_scene->roots : none;
+  return m_scene ? m_scene->roots.view() : none;
 }
 
 int SceneImporterC::get_scenegraphitem_count()
@@ -476,17 +472,19 @@ void SceneImporterC::save_graph_item(ChunkWriterC* writer, SceneItemC* item, int
     save_graph_item(writer, item->get_child(i), item->get_id(), error);
 }
 
-void SceneImporterC::attach_loaded(SceneItemC* item, int parent_id)
+void SceneImporterC::attach_loaded(std::unique_ptr<SceneItemC> item, int parent_id)
 {
+  SceneItemC* loaded = item.get();
   int level = 0;
   auto parent = parent_id == -1 ? m_loaded.end() : m_loaded.find(parent_id);
   if (parent != m_loaded.end() && parent->second.level + 1 < MAX_GRAPH_DEPTH) {
-    parent->second.item->add_child(item);
+    // The scene deletes children through their root.
+    parent->second.item->add_child(item.release());
     level = parent->second.level + 1;
   } else {
-    m_scene->roots.push_back(item);
+    m_scene->roots.push_back(std::move(item));
   }
-  m_loaded.emplace(item->get_id(), LoadedItemC{item, level});
+  m_loaded.emplace(loaded->get_id(), LoadedItemC{loaded, level});
 }
 
 void SceneImporterC::index_loaded_items()
@@ -510,11 +508,7 @@ int SceneImporterC::load_record(ChunkReaderC* reader, SceneItemC* item)
 {
   item->set_owner(m_scene);
   const int result = item->load(reader);
-  if (result != READ_OK && result != READ_NO_CHUNK) {
-    SceneDataC::delete_tree(item);
-    return result;
-  }
-  return READ_OK;
+  return result == READ_NO_CHUNK ? READ_OK : result;
 }
 
 int SceneImporterC::load_header(ChunkReaderC* reader)
@@ -535,47 +529,40 @@ int SceneImporterC::load_header(ChunkReaderC* reader)
   return READ_OK;
 }
 
-int SceneImporterC::load_graph_item(ChunkReaderC* reader, SceneItemC* item)
+int SceneImporterC::load_graph_item(ChunkReaderC* reader, std::unique_ptr<SceneItemC> item)
 {
   int32_t parent_id = -1;
   int32_t id = 0;
   reader->read_i32(parent_id);
-  int result = reader->read_i32(id);
-  if (result == READ_OK) {
-    item->set_id(id);
-    result = load_record(reader, item);
-  } else {
-    delete item;
-  }
-  if (result != READ_OK)
-    return result;
-  attach_loaded(item, parent_id);
+  if (const int error = reader->read_i32(id))
+    return error;
+  item->set_id(id);
+  if (const int error = load_record(reader, item.get()))
+    return error;
+  attach_loaded(std::move(item), parent_id);
+  return READ_OK;
+}
+
+template <class T>
+int SceneImporterC::load_listed(ChunkReaderC* reader, OwnedListC<T>& list)
+{
+  std::unique_ptr<T> item = std::make_unique<T>();
+  if (const int error = load_record(reader, item.get()))
+    return error;
+  list.push_back(std::move(item));
   return READ_OK;
 }
 
 int SceneImporterC::load_list_item(ChunkReaderC* reader, uint32_t chunk)
 {
   SceneDataC& scene = *m_scene;
-  SceneItemC* item = nullptr;
   if (chunk == CHUNK_CAMERA)
-    item = new SceneCameraC();
-  else if (chunk == CHUNK_LIGHT)
-    item = new SceneLightC();
-  else if (chunk == CHUNK_MATERIAL)
-    item = new SceneMaterialC();
-  else
-    item = new SceneMeshC();
-  if (const int error = load_record(reader, item))
-    return error;
-  if (chunk == CHUNK_CAMERA)
-    scene.cameras.push_back(static_cast<SceneCameraC*>(item));
-  else if (chunk == CHUNK_LIGHT)
-    scene.lights.push_back(static_cast<SceneLightC*>(item));
-  else if (chunk == CHUNK_MATERIAL)
-    scene.materials.push_back(static_cast<SceneMaterialC*>(item));
-  else
-    scene.meshes.push_back(static_cast<SceneMeshC*>(item));
-  return READ_OK;
+    return load_listed(reader, scene.cameras);
+  if (chunk == CHUNK_LIGHT)
+    return load_listed(reader, scene.lights);
+  if (chunk == CHUNK_MATERIAL)
+    return load_listed(reader, scene.materials);
+  return load_listed(reader, scene.meshes);
 }
 
 int SceneImporterC::load(ChunkReaderC* reader)
@@ -592,15 +579,16 @@ int SceneImporterC::load(ChunkReaderC* reader)
     case CHUNK_OBJECT: {
       if (version != 1 && version != 2)
         return READ_OK;
+      // Version 1 holds plain objects (kind 0).
       uint8_t kind = 0;
       if (version == 2) {
         if (const int error = reader->read_u8(kind))
           return error;
       }
-      return load_graph_item(reader, version == 2 ? create_scene_object(kind) : new SceneObjectC());
+      return load_graph_item(reader, create_scene_object(kind));
     }
     case CHUNK_CAMERA_NODE:
-      return version == 1 ? load_graph_item(reader, new CameraNodeC()) : READ_OK;
+      return version == 1 ? load_graph_item(reader, std::make_unique<CameraNodeC>()) : READ_OK;
     case CHUNK_CAMERA:
     case CHUNK_LIGHT:
     case CHUNK_MATERIAL:

@@ -19,6 +19,7 @@
 #include "model/SceneDataC.h"
 #include "registry/ClassIdentC.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -111,19 +112,24 @@ private:
   void count_file_references();
   void save_graph_item(ChunkWriterC* writer, SceneItemC* item, int parent_id, int& error);
   // Attaches a loaded graph item under the item of parent id (or as a root).
-  void attach_loaded(SceneItemC* item, int parent_id);
+  void attach_loaded(std::unique_ptr<SceneItemC> item, int parent_id);
   // A reload that keeps the edited custom attributes: every old item whose name the new
   // file has again exchanges its attribute gizmo with the new item.
   void keep_edited_attributes(SceneTextReaderC& reader);
   // The steps of load: the graph items already held, by id; the 0x1000 header; one graph
   // item (parent id, id, record); one item of the camera, light, material or mesh list; one
-  // item's record (an item that fails to load is deleted).
+  // item's record. An item that fails to load is deleted with its owner.
   void index_loaded_items();
   int load_header(ChunkReaderC* reader);
-  int load_graph_item(ChunkReaderC* reader, SceneItemC* item);
+  int load_graph_item(ChunkReaderC* reader, std::unique_ptr<SceneItemC> item);
   int load_list_item(ChunkReaderC* reader, uint32_t chunk);
   int load_record(ChunkReaderC* reader, SceneItemC* item);
+  template <class T>
+  int load_listed(ChunkReaderC* reader, OwnedListC<T>& list);
 
+  // The importer's own scene (none for a snapshot).
+  std::unique_ptr<SceneDataC> m_own_scene;
+  // The scene in use: the own one, or the source's for a snapshot.
   SceneDataC* m_scene;
   std::string m_file_name;
   // Why the last load_file found no scene text (the information text says it); empty

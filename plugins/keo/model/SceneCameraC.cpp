@@ -17,12 +17,7 @@ const uint32_t CHUNK_ROLL_TRACK = 0x2002;
 
 SceneCameraC::SceneCameraC() {}
 
-SceneCameraC::~SceneCameraC()
-{
-  delete m_position_track;
-  delete m_target_track;
-  delete m_roll_track;
-}
+SceneCameraC::~SceneCameraC() = default;
 
 void SceneCameraC::evaluate(int scene_time, int)
 {
@@ -94,34 +89,34 @@ float SceneCameraC::get_far()
   return m_far;
 }
 
-void SceneCameraC::set_position_track(Vector3TrackC* track)
+void SceneCameraC::set_position_track(std::unique_ptr<Vector3TrackC> track)
 {
-  replace_track(m_position_track, track);
+  m_position_track = std::move(track);
 }
 
 Vector3TrackC* SceneCameraC::get_position_track()
 {
-  return m_position_track;
+  return m_position_track.get();
 }
 
-void SceneCameraC::set_target_track(Vector3TrackC* track)
+void SceneCameraC::set_target_track(std::unique_ptr<Vector3TrackC> track)
 {
-  replace_track(m_target_track, track);
+  m_target_track = std::move(track);
 }
 
 Vector3TrackC* SceneCameraC::get_target_track()
 {
-  return m_target_track;
+  return m_target_track.get();
 }
 
-void SceneCameraC::set_roll_track(FloatTrackC* track)
+void SceneCameraC::set_roll_track(std::unique_ptr<FloatTrackC> track)
 {
-  replace_track(m_roll_track, track);
+  m_roll_track = std::move(track);
 }
 
 FloatTrackC* SceneCameraC::get_roll_track()
 {
-  return m_roll_track;
+  return m_roll_track.get();
 }
 
 void SceneCameraC::set_target_matrix(const Affine3C& matrix)

@@ -8,6 +8,8 @@
 // Ownership: owns its tracks.
 #include "model/SceneItemC.h"
 
+#include <memory>
+
 class FloatTrackC;
 class Vector3TrackC;
 
@@ -35,12 +37,12 @@ public:
   virtual float get_near();
   virtual void set_far(float far_plane);
   virtual float get_far();
-  // The setters take ownership and delete a track they replace.
-  virtual void set_position_track(Vector3TrackC* track);
+  // A track set replaces (and deletes) the one held.
+  virtual void set_position_track(std::unique_ptr<Vector3TrackC> track);
   virtual Vector3TrackC* get_position_track();
-  virtual void set_target_track(Vector3TrackC* track);
+  virtual void set_target_track(std::unique_ptr<Vector3TrackC> track);
   virtual Vector3TrackC* get_target_track();
-  virtual void set_roll_track(FloatTrackC* track);
+  virtual void set_roll_track(std::unique_ptr<FloatTrackC> track);
   virtual FloatTrackC* get_roll_track();
   virtual void set_target_matrix(const Affine3C& matrix);
   virtual const Affine3C& get_target_matrix();
@@ -52,8 +54,8 @@ private:
   float m_fov = 0.0f;
   float m_near = 0.0f;
   float m_far = 1.0f;
-  Vector3TrackC* m_position_track = nullptr;
-  Vector3TrackC* m_target_track = nullptr;
-  FloatTrackC* m_roll_track = nullptr;
+  std::unique_ptr<Vector3TrackC> m_position_track;
+  std::unique_ptr<Vector3TrackC> m_target_track;
+  std::unique_ptr<FloatTrackC> m_roll_track;
   Affine3C m_target_matrix;
 };

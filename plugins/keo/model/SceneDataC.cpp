@@ -6,15 +6,15 @@
 #include "model/SceneMaterialC.h"
 #include "model/SceneMeshC.h"
 
-template <class T>
-static T* at(const std::vector<T*>& list, int index)
+template <class T, class D>
+static T* at(const OwnedListC<T, D>& list, int index)
 {
   return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)] : nullptr;
 }
 
 SceneDataC::SceneDataC()
 {
-  meshes.push_back(new SceneMeshC());
+  meshes.push_back(std::make_unique<SceneMeshC>());
 }
 
 SceneDataC::~SceneDataC()
@@ -33,16 +33,7 @@ void SceneDataC::delete_tree(SceneItemC* item)
 
 void SceneDataC::clear()
 {
-  for (SceneItemC* root : roots)
-    delete_tree(root);
-  for (SceneCameraC* camera : cameras)
-    delete camera;
-  for (SceneMaterialC* material : materials)
-    delete material;
-  for (SceneLightC* light : lights)
-    delete light;
-  for (SceneMeshC* mesh : meshes)
-    delete mesh;
+  // The graph first, then the lists.
   roots.clear();
   cameras.clear();
   materials.clear();

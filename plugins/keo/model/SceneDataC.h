@@ -5,9 +5,11 @@
 // A new scene holds the empty mesh 0, which means "no mesh".
 //
 // Ownership: owns every item of the five lists and, through the roots, the whole graph
-// (children included); clear() and the destructor delete them.
+// (children included: a root's deleter deletes its subtree); clear() and the destructor
+// delete them.
+#include "model/OwnedListC.h"
+
 #include <cstdint>
-#include <vector>
 
 class SceneCameraC;
 class SceneItemC;
@@ -44,12 +46,16 @@ public:
 
   // Deletes an item and, for graph items, its subtree.
   static void delete_tree(SceneItemC* item);
+  // The deleter of graph roots: the whole subtree.
+  struct TreeDeleter {
+    void operator()(SceneItemC* item) const { delete_tree(item); }
+  };
 
-  std::vector<SceneMaterialC*> materials;
-  std::vector<SceneMeshC*> meshes;
-  std::vector<SceneItemC*> roots;
-  std::vector<SceneCameraC*> cameras;
-  std::vector<SceneLightC*> lights;
+  OwnedListC<SceneMaterialC> materials;
+  OwnedListC<SceneMeshC> meshes;
+  OwnedListC<SceneItemC, TreeDeleter> roots;
+  OwnedListC<SceneCameraC> cameras;
+  OwnedListC<SceneLightC> lights;
   int32_t frame_speed = 30;
   int32_t ticks_per_frame = 160;
   int32_t first_frame = 0;

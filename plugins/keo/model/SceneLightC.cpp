@@ -20,7 +20,6 @@ SceneLightC::SceneLightC() {}
 
 SceneLightC::~SceneLightC()
 {
-  delete m_position_track;
   release_object(m_gizmo);
 }
 
@@ -31,9 +30,9 @@ void SceneLightC::set_light_gizmo(LightGizmoC* gizmo)
   m_gizmo = gizmo;
 }
 
-void SceneLightC::set_position_track(Vector3TrackC* track)
+void SceneLightC::set_position_track(std::unique_ptr<Vector3TrackC> track)
 {
-  replace_track(m_position_track, track);
+  m_position_track = std::move(track);
 }
 
 void SceneLightC::name_gizmo()

@@ -10,6 +10,8 @@
 #include "math/RgbaC.h"
 #include "model/SceneItemC.h"
 
+#include <memory>
+
 class LightGizmoC;
 class Vector3TrackC;
 
@@ -24,11 +26,12 @@ public:
   int save(ChunkWriterC* writer) override;
   int load(ChunkReaderC* reader) override;
 
-  // Takes ownership; deletes a gizmo or track it replaces.
+  // Takes ownership; releases a gizmo it replaces.
   void set_light_gizmo(LightGizmoC* gizmo);
   LightGizmoC* get_light_gizmo() const { return m_gizmo; }
-  void set_position_track(Vector3TrackC* track);
-  Vector3TrackC* get_position_track() const { return m_position_track; }
+  // Replaces (and deletes) the track held.
+  void set_position_track(std::unique_ptr<Vector3TrackC> track);
+  Vector3TrackC* get_position_track() const { return m_position_track.get(); }
   // Names the gizmo "Light: <name>" (the name cut to 199 characters).
   void name_gizmo();
 
@@ -42,6 +45,6 @@ public:
   float quadratic_attenuation = 0.0f;
 
 private:
-  Vector3TrackC* m_position_track = nullptr;
+  std::unique_ptr<Vector3TrackC> m_position_track;
   LightGizmoC* m_gizmo = nullptr;
 };

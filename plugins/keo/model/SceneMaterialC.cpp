@@ -52,32 +52,26 @@ RgbaC opaque(const Vec3C& v)
 
 SceneMaterialC::SceneMaterialC() {}
 
-SceneMaterialC::~SceneMaterialC()
+SceneMaterialC::~SceneMaterialC() = default;
+
+void SceneMaterialC::set_opacity_track(std::unique_ptr<FloatTrackC> track)
 {
-  delete m_opacity_track;
-  delete m_ambient_track;
-  delete m_diffuse_track;
-  delete m_specular_track;
+  m_opacity_track = std::move(track);
 }
 
-void SceneMaterialC::set_opacity_track(FloatTrackC* track)
+void SceneMaterialC::set_ambient_track(std::unique_ptr<Vector3TrackC> track)
 {
-  replace_track(m_opacity_track, track);
+  m_ambient_track = std::move(track);
 }
 
-void SceneMaterialC::set_ambient_track(Vector3TrackC* track)
+void SceneMaterialC::set_diffuse_track(std::unique_ptr<Vector3TrackC> track)
 {
-  replace_track(m_ambient_track, track);
+  m_diffuse_track = std::move(track);
 }
 
-void SceneMaterialC::set_diffuse_track(Vector3TrackC* track)
+void SceneMaterialC::set_specular_track(std::unique_ptr<Vector3TrackC> track)
 {
-  replace_track(m_diffuse_track, track);
-}
-
-void SceneMaterialC::set_specular_track(Vector3TrackC* track)
-{
-  replace_track(m_specular_track, track);
+  m_specular_track = std::move(track);
 }
 
 void SceneMaterialC::evaluate(int scene_time, int)

@@ -9,6 +9,7 @@
 #include "math/RgbaC.h"
 #include "model/SceneItemC.h"
 
+#include <memory>
 #include <string>
 
 class FloatTrackC;
@@ -30,14 +31,14 @@ public:
   const char* get_texture_path() const { return m_texture_path.c_str(); }
   void set_texture(ImportHandleC* handle) { m_texture = handle; }
   ImportHandleC* get_texture() const { return m_texture; }
-  // The setters take ownership and delete a track they replace.
-  void set_opacity_track(FloatTrackC* track);
-  void set_ambient_track(Vector3TrackC* track);
-  void set_diffuse_track(Vector3TrackC* track);
-  void set_specular_track(Vector3TrackC* track);
-  FloatTrackC* get_opacity_track() const { return m_opacity_track; }
-  Vector3TrackC* get_diffuse_track() const { return m_diffuse_track; }
-  Vector3TrackC* get_specular_track() const { return m_specular_track; }
+  // A track set replaces (and deletes) the one held.
+  void set_opacity_track(std::unique_ptr<FloatTrackC> track);
+  void set_ambient_track(std::unique_ptr<Vector3TrackC> track);
+  void set_diffuse_track(std::unique_ptr<Vector3TrackC> track);
+  void set_specular_track(std::unique_ptr<Vector3TrackC> track);
+  FloatTrackC* get_opacity_track() const { return m_opacity_track.get(); }
+  Vector3TrackC* get_diffuse_track() const { return m_diffuse_track.get(); }
+  Vector3TrackC* get_specular_track() const { return m_specular_track.get(); }
 
   RgbaC ambient{1.0f, 1.0f, 1.0f, 1.0f};
   RgbaC diffuse{1.0f, 1.0f, 1.0f, 1.0f};
@@ -49,9 +50,9 @@ public:
 
 private:
   std::string m_texture_path;
-  FloatTrackC* m_opacity_track = nullptr;
-  Vector3TrackC* m_ambient_track = nullptr;
-  Vector3TrackC* m_diffuse_track = nullptr;
-  Vector3TrackC* m_specular_track = nullptr;
+  std::unique_ptr<FloatTrackC> m_opacity_track;
+  std::unique_ptr<Vector3TrackC> m_ambient_track;
+  std::unique_ptr<Vector3TrackC> m_diffuse_track;
+  std::unique_ptr<Vector3TrackC> m_specular_track;
   ImportHandleC* m_texture = nullptr;
 };

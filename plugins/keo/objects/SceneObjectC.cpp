@@ -61,14 +61,7 @@ int vertex_array_stride(int format)
 
 SceneObjectC::SceneObjectC() : m_scale(0.0f, 0.0f, 0.0f) {}
 
-SceneObjectC::~SceneObjectC()
-{
-  delete m_position_track;
-  delete m_rotation_track;
-  delete m_scale_track;
-  delete m_scale_axis_track;
-  delete m_morph_track;
-}
+SceneObjectC::~SceneObjectC() = default;
 
 void SceneObjectC::set_position(const Vec3C& position)
 {
@@ -110,54 +103,54 @@ QuaternionC SceneObjectC::get_rotation()
   return m_rotation;
 }
 
-void SceneObjectC::set_position_track(Vector3TrackC* track)
+void SceneObjectC::set_position_track(std::unique_ptr<Vector3TrackC> track)
 {
-  replace_track(m_position_track, track);
+  m_position_track = std::move(track);
 }
 
 Vector3TrackC* SceneObjectC::get_position_track()
 {
-  return m_position_track;
+  return m_position_track.get();
 }
 
-void SceneObjectC::set_rotation_track(RotationTrackC* track)
+void SceneObjectC::set_rotation_track(std::unique_ptr<RotationTrackC> track)
 {
-  replace_track(m_rotation_track, track);
+  m_rotation_track = std::move(track);
 }
 
 RotationTrackC* SceneObjectC::get_rotation_track()
 {
-  return m_rotation_track;
+  return m_rotation_track.get();
 }
 
-void SceneObjectC::set_scale_track(Vector3TrackC* track)
+void SceneObjectC::set_scale_track(std::unique_ptr<Vector3TrackC> track)
 {
-  replace_track(m_scale_track, track);
+  m_scale_track = std::move(track);
 }
 
 Vector3TrackC* SceneObjectC::get_scale_track()
 {
-  return m_scale_track;
+  return m_scale_track.get();
 }
 
-void SceneObjectC::set_scale_axis_track(RotationTrackC* track)
+void SceneObjectC::set_scale_axis_track(std::unique_ptr<RotationTrackC> track)
 {
-  replace_track(m_scale_axis_track, track);
+  m_scale_axis_track = std::move(track);
 }
 
 RotationTrackC* SceneObjectC::get_scale_axis_track()
 {
-  return m_scale_axis_track;
+  return m_scale_axis_track.get();
 }
 
-void SceneObjectC::set_morph_track(MorphTrackC* track)
+void SceneObjectC::set_morph_track(std::unique_ptr<MorphTrackC> track)
 {
-  replace_track(m_morph_track, track);
+  m_morph_track = std::move(track);
 }
 
 MorphTrackC* SceneObjectC::get_morph_track()
 {
-  return m_morph_track;
+  return m_morph_track.get();
 }
 
 void SceneObjectC::set_wire_color(const RgbaC& color)

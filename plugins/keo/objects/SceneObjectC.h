@@ -17,6 +17,7 @@
 #include "math/Vec3C.h"
 #include "model/SceneItemC.h"
 
+#include <memory>
 #include <vector>
 
 class MorphTrackC;
@@ -60,16 +61,16 @@ public:
   virtual QuaternionC get_scale_axis();
   virtual void set_rotation(const QuaternionC& rotation);
   virtual QuaternionC get_rotation();
-  // The setters take ownership and delete a track they replace.
-  virtual void set_position_track(Vector3TrackC* track);
+  // A track set replaces (and deletes) the one held.
+  virtual void set_position_track(std::unique_ptr<Vector3TrackC> track);
   virtual Vector3TrackC* get_position_track();
-  virtual void set_rotation_track(RotationTrackC* track);
+  virtual void set_rotation_track(std::unique_ptr<RotationTrackC> track);
   virtual RotationTrackC* get_rotation_track();
-  virtual void set_scale_track(Vector3TrackC* track);
+  virtual void set_scale_track(std::unique_ptr<Vector3TrackC> track);
   virtual Vector3TrackC* get_scale_track();
-  virtual void set_scale_axis_track(RotationTrackC* track);
+  virtual void set_scale_axis_track(std::unique_ptr<RotationTrackC> track);
   virtual RotationTrackC* get_scale_axis_track();
-  virtual void set_morph_track(MorphTrackC* track);
+  virtual void set_morph_track(std::unique_ptr<MorphTrackC> track);
   virtual MorphTrackC* get_morph_track();
   virtual void set_wire_color(const RgbaC& color);
   virtual RgbaC get_wire_color();
@@ -115,16 +116,16 @@ protected:
   Vec3C m_scale;
   QuaternionC m_scale_axis;
   QuaternionC m_rotation;
-  Vector3TrackC* m_position_track = nullptr;
-  RotationTrackC* m_rotation_track = nullptr;
-  Vector3TrackC* m_scale_track = nullptr;
-  RotationTrackC* m_scale_axis_track = nullptr;
+  std::unique_ptr<Vector3TrackC> m_position_track;
+  std::unique_ptr<RotationTrackC> m_rotation_track;
+  std::unique_ptr<Vector3TrackC> m_scale_track;
+  std::unique_ptr<RotationTrackC> m_scale_axis_track;
   RgbaC m_wire_color{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t m_material_index = 0;
   uint8_t m_helper_class = 0;
   int32_t m_mesh_index = 0;
   std::vector<MorphTargetC> m_morph_targets;
-  MorphTrackC* m_morph_track = nullptr;
+  std::unique_ptr<MorphTrackC> m_morph_track;
   std::vector<float> m_vertex_array;
   bool m_has_vertex_array = false;
   int m_vertex_array_length = 0;

@@ -7,30 +7,30 @@
 #include "objects/TextureObjectC.h"
 #include "objects/WarpObjectC.h"
 
-SceneObjectC* create_scene_object(uint8_t kind)
+std::unique_ptr<SceneObjectC> create_scene_object(uint8_t kind)
 {
-  SceneObjectC* object;
+  std::unique_ptr<SceneObjectC> object;
   switch (kind) {
   case OBJECT_KIND_BILLBOARD:
-    object = new BillboardObjectC();
+    object = std::make_unique<BillboardObjectC>();
     break;
   case OBJECT_KIND_STREAM:
-    object = new StreamObjectC();
+    object = std::make_unique<StreamObjectC>();
     break;
   case OBJECT_KIND_WARP:
-    object = new WarpObjectC();
+    object = std::make_unique<WarpObjectC>();
     break;
   case OBJECT_KIND_NOISE:
-    object = new NoiseObjectC();
+    object = std::make_unique<NoiseObjectC>();
     break;
   case OBJECT_KIND_CROSS_ARRAY:
-    object = new CrossArrayObjectC();
+    object = std::make_unique<CrossArrayObjectC>();
     break;
   case OBJECT_KIND_TEXTURE:
-    object = new TextureObjectC();
+    object = std::make_unique<TextureObjectC>();
     break;
   default:
-    object = new SceneObjectC();
+    object = std::make_unique<SceneObjectC>();
     break;
   }
   object->set_object_kind(kind);

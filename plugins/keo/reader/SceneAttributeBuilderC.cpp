@@ -78,7 +78,7 @@ void SceneAttributeBuilderC::replace_controller(AnimControllerC* controller)
   m_controller = controller;
 }
 
-void SceneAttributeBuilderC::take_color_track(Vector3TrackC* track)
+void SceneAttributeBuilderC::take_color_track(std::unique_ptr<Vector3TrackC> track)
 {
   AnimControllerC* controller = new AnimControllerC(CTRL_KIND_COLOR);
   for (int i = 0; i < track->get_key_count(); ++i) {
@@ -88,13 +88,12 @@ void SceneAttributeBuilderC::take_color_track(Vector3TrackC* track)
     const float rgba[4] = {k->value.x, k->value.y, k->value.z, 1.0f};
     static_cast<AnimTcbKeyC*>(key)->set_value(rgba);
   }
-  delete track;
   controller->sort_keys();
   controller->prepare();
   replace_controller(controller);
 }
 
-void SceneAttributeBuilderC::take_float_track(FloatTrackC* track, bool linear_block)
+void SceneAttributeBuilderC::take_float_track(std::unique_ptr<FloatTrackC> track, bool linear_block)
 {
   int flags = KEY_FLAG_SMOOTH;
   if (m_type == TYPE_BOOL)
@@ -115,7 +114,6 @@ void SceneAttributeBuilderC::take_float_track(FloatTrackC* track, bool linear_bl
     key->set_out_tangent(&k->out);
     key->set_value(&k->value);
   }
-  delete track;
   controller->sort_keys();
   controller->prepare();
   replace_controller(controller);

@@ -11,6 +11,7 @@
 // parameter built passes to the caller.
 #include "math/RgbaC.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,10 @@ public:
   // The quoted text of each comma-separated piece of a value-name list.
   void add_value_names(const std::string& list);
   // A colour track becomes the controller (linear colour keys); the track is deleted.
-  void take_color_track(Vector3TrackC* track);
+  void take_color_track(std::unique_ptr<Vector3TrackC> track);
   // A float track becomes the controller: hold keys for a boolean, linear keys for an
   // integer with value names or a linear block, smooth keys otherwise; the track is deleted.
-  void take_float_track(FloatTrackC* track, bool linear_block);
+  void take_float_track(std::unique_ptr<FloatTrackC> track, bool linear_block);
   // The parameter of the attribute (null for a node type); the controller goes with it
   // when it has the parameter's kind of values, else it is dropped.
   ParameterC* build();

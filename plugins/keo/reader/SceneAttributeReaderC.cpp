@@ -7,7 +7,9 @@
 #include "reader/SceneAttributeBuilderC.h"
 #include "reader/SceneMaterialReaderC.h"
 #include "reader/SceneTrackReaderC.h"
+#include "tracks/FloatTrackC.h"
 #include "tracks/SceneTimeBase.h"
+#include "tracks/Vector3TrackC.h"
 
 namespace {
 

@@ -6,13 +6,16 @@
 #include "reader/SceneAttributeReaderC.h"
 #include "reader/SceneNodeTransformC.h"
 #include "reader/SceneTrackReaderC.h"
+#include "tracks/FloatTrackC.h"
 #include "tracks/Vector3TrackC.h"
 
 #include <cstring>
+#include <memory>
 
 void SceneCameraReaderC::read(SceneItemC* head)
 {
-  SceneCameraC* camera = new SceneCameraC();
+  std::unique_ptr<SceneCameraC> owned = std::make_unique<SceneCameraC>();
+  SceneCameraC* camera = owned.get();
   block([&] {
     if (is("*NODE_NAME"))
       camera->set_name(quoted_text());
@@ -32,10 +35,11 @@ void SceneCameraReaderC::read(SceneItemC* head)
   });
   camera->finish_loading();
   SceneDataC& scene = m_state.scene;
-  scene.cameras.push_back(camera);
-  CameraNodeC* node = new CameraNodeC(camera->get_name(), camera->get_parent_name(), camera->get_matrix(),
-                                      static_cast<int32_t>(scene.cameras.size() - 1));
-  m_state.graph.attach(node, head);
+  scene.cameras.push_back(std::move(owned));
+  m_state.graph.attach(std::make_unique<CameraNodeC>(camera->get_name(), camera->get_parent_name(),
+                                                     camera->get_matrix(),
+                                                     static_cast<int32_t>(scene.cameras.size() - 1)),
+                       head);
 }
 
 void SceneCameraReaderC::read_transform(SceneCameraC* camera)
@@ -80,14 +84,14 @@ void SceneCameraReaderC::read_animation(SceneCameraC* camera)
     } else if (is("*CONTROL_POS_TCB") || is("*CONTROL_POS_LINEAR") || is("*CONTROL_POS_TRACK")) {
       // Prepared on the job thread; replacing a track deletes it, so that waits for the
       // thread.
-      Vector3TrackC* track = m_tracks.read_vector3(SceneTrackReaderC::KEYS_POSITION, false);
+      std::unique_ptr<Vector3TrackC> track = m_tracks.read_vector3(SceneTrackReaderC::KEYS_POSITION, false);
       if (target ? camera->get_target_track() : camera->get_position_track())
         m_tracks.wait_for_tracks();
+      m_tracks.prepare_later(track.get());
       if (target)
-        camera->set_target_track(track);
+        camera->set_target_track(std::move(track));
       else
-        camera->set_position_track(track);
-      m_tracks.prepare_later(track);
+        camera->set_position_track(std::move(track));
     } else if (is("*CONTROL_FLOAT_TCB") || is("*CONTROL_FLOAT_LINEAR") || is("*CONTROL_FLOAT_SAMPLE")) {
       camera->set_roll_track(m_tracks.read_float());
     } else {

@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstring>
 
-void SceneGraphBuilderC::attach(SceneItemC* node, SceneItemC* head)
+void SceneGraphBuilderC::attach(std::unique_ptr<SceneItemC> owned, SceneItemC* head)
 {
+  SceneItemC* node = owned.get();
   const char* parent_name = node->get_parent_name();
   SceneItemC* parent = nullptr;
   if (*parent_name) {
@@ -23,12 +24,13 @@ void SceneGraphBuilderC::attach(SceneItemC* node, SceneItemC* head)
     const int level = place != m_places.end() ? place->second.level + 1 : 1;
     if (level < SceneDataC::MAX_GRAPH_DEPTH) {
       const int index = parent->get_child_count();
-      parent->add_child(node);
+      // The scene deletes children through their root.
+      parent->add_child(owned.release());
       add(node, parent, index, level);
       return;
     }
   }
-  m_scene.roots.push_back(node);
+  m_scene.roots.push_back(std::move(owned));
   add(node, nullptr, static_cast<int>(m_scene.roots.size() - 1), 0);
 }
 

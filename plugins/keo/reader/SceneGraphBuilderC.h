@@ -9,6 +9,7 @@
 // (each subtree in pre-order) meets first.
 //
 // Ownership: attached nodes pass to the scene's roots or to their parents.
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,7 +22,7 @@ public:
   explicit SceneGraphBuilderC(SceneDataC& scene) : m_scene(scene) {}
 
   // Attaches the node under its parent or as a root.
-  void attach(SceneItemC* node, SceneItemC* head);
+  void attach(std::unique_ptr<SceneItemC> node, SceneItemC* head);
   // The node of that name in the graph built so far (exact, case-sensitive), or null.
   SceneItemC* find(const char* name) const;
   // Forgets the graph (after it was moved out of the scene).

@@ -10,10 +10,12 @@
 #include "tracks/Vector3TrackC.h"
 
 #include <cstring>
+#include <memory>
 
 void SceneLightReaderC::read()
 {
-  SceneLightC* light = new SceneLightC();
+  std::unique_ptr<SceneLightC> owned = std::make_unique<SceneLightC>();
+  SceneLightC* light = owned.get();
   block([&] {
     if (is("*NODE_NAME"))
       light->set_name(quoted_text());
@@ -27,7 +29,7 @@ void SceneLightReaderC::read()
       return false;
     return true;
   });
-  m_state.scene.lights.push_back(light);
+  m_state.scene.lights.push_back(std::move(owned));
 }
 
 void SceneLightReaderC::read_transform(SceneLightC* light)
@@ -93,11 +95,11 @@ void SceneLightReaderC::read_animation(SceneLightC* light)
         m_lines.skip_block();
       } else {
         // As a camera's tracks.
-        Vector3TrackC* track = m_tracks.read_vector3(SceneTrackReaderC::KEYS_POSITION, false);
+        std::unique_ptr<Vector3TrackC> track = m_tracks.read_vector3(SceneTrackReaderC::KEYS_POSITION, false);
         if (light->get_position_track())
           m_tracks.wait_for_tracks();
-        light->set_position_track(track);
-        m_tracks.prepare_later(track);
+        m_tracks.prepare_later(track.get());
+        light->set_position_track(std::move(track));
       }
       return true;
     }

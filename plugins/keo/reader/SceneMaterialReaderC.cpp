@@ -6,8 +6,11 @@
 #include "model/SceneMaterialC.h"
 #include "reader/SceneTrackReaderC.h"
 #include "registry/WellKnownIds.h"
+#include "tracks/FloatTrackC.h"
+#include "tracks/Vector3TrackC.h"
 
 #include <algorithm>
+#include <memory>
 
 void SceneMaterialReaderC::read_list()
 {
@@ -53,7 +56,8 @@ ImportHandleC* SceneMaterialReaderC::texture_handle(const std::string& path, con
 
 void SceneMaterialReaderC::read_material()
 {
-  SceneMaterialC* material = new SceneMaterialC();
+  std::unique_ptr<SceneMaterialC> owned = std::make_unique<SceneMaterialC>();
+  SceneMaterialC* material = owned.get();
   m_lines.next_line(); // the line that opens the material's block
   std::string path;
   block([&] {
@@ -89,5 +93,5 @@ void SceneMaterialReaderC::read_material()
     material->set_texture_path(path.c_str());
     material->set_texture(texture_handle(path, "NO texture HANDLE!!!\n"));
   }
-  m_state.scene.materials.push_back(material);
+  m_state.scene.materials.push_back(std::move(owned));
 }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -212,7 +213,7 @@ uint32_t SceneMeshReaderC::smoothing_mask(const char* text)
 
 void SceneMeshReaderC::read_morph(SceneObjectC* object)
 {
-  MorphTrackC* track = new MorphTrackC();
+  std::unique_ptr<MorphTrackC> track = std::make_unique<MorphTrackC>();
   int key_count = 0;
   block([&] {
     bool handled = false;
@@ -228,7 +229,7 @@ void SceneMeshReaderC::read_morph(SceneObjectC* object)
     if (handled)
       return true;
     if (is("*MORPH_CONTROLER")) {
-      read_morph_keys(key_count, track);
+      read_morph_keys(key_count, track.get());
       return true;
     }
     if (is("*MORPH_VERTEX_LIST")) {
@@ -238,7 +239,7 @@ void SceneMeshReaderC::read_morph(SceneObjectC* object)
     return false;
   });
   track->sort_keys();
-  object->set_morph_track(track);
+  object->set_morph_track(std::move(track));
 }
 
 void SceneMeshReaderC::read_morph_keys(int count, MorphTrackC* track)

@@ -38,7 +38,7 @@ uint8_t prefix_kind(const std::string& prefix)
 
 } // namespace
 
-SceneObjectC* SceneNodeReaderC::create_node(const char* full_name)
+std::unique_ptr<SceneObjectC> SceneNodeReaderC::create_node(const char* full_name)
 {
   const std::string text = full_name;
   const size_t arrow = text.find("->");
@@ -48,19 +48,18 @@ SceneObjectC* SceneNodeReaderC::create_node(const char* full_name)
     kind = prefix_kind(text.substr(0, arrow));
     name = text.substr(arrow + 2);
   }
-  SceneObjectC* object = create_scene_object(kind);
+  std::unique_ptr<SceneObjectC> object = create_scene_object(kind);
   object->set_name(name.c_str());
   object->set_object_kind(kind);
   return object;
 }
 
-void SceneNodeReaderC::drop(SceneObjectC*& object)
+void SceneNodeReaderC::drop(std::unique_ptr<SceneObjectC>& object)
 {
   if (!object)
     return;
   m_tracks.wait_for_tracks();
-  delete object;
-  object = nullptr;
+  object.reset();
 }
 
 bool SceneNodeReaderC::read_common(SceneObjectC* object)
@@ -82,8 +81,8 @@ bool SceneNodeReaderC::read_geometry_line(SceneObjectC* object)
 {
   SceneDataC& scene = m_state.scene;
   if (is("*MESH")) {
-    SceneMeshC* mesh = new SceneMeshC();
-    scene.meshes.push_back(mesh);
+    scene.meshes.push_back(std::make_unique<SceneMeshC>());
+    SceneMeshC* mesh = scene.meshes.back();
     object->set_mesh_index(static_cast<int32_t>(scene.meshes.size() - 1));
     m_meshes.read_mesh(mesh);
   } else if (is("*MESH_REF")) {
@@ -106,7 +105,7 @@ bool SceneNodeReaderC::read_geometry_line(SceneObjectC* object)
 
 void SceneNodeReaderC::read_geometry(SceneItemC* head)
 {
-  SceneObjectC* object = nullptr;
+  std::unique_ptr<SceneObjectC> object;
   block([&] {
     if (is("*NODE_NAME")) {
       // A second name starts the object again.
@@ -116,27 +115,27 @@ void SceneNodeReaderC::read_geometry(SceneItemC* head)
     }
     // Lines that need the object have nothing to act on before its name (their blocks
     // are skipped).
-    return object && (read_common(object) || read_geometry_line(object));
+    return object && (read_common(object.get()) || read_geometry_line(object.get()));
   });
   if (object) {
     object->finish_loading();
-    m_state.graph.attach(object, head);
+    m_state.graph.attach(std::move(object), head);
   }
 }
 
 void SceneNodeReaderC::read_helper(const std::string& group_name, int depth, SceneItemC*& head)
 {
-  SceneObjectC* object = nullptr;
+  std::unique_ptr<SceneObjectC> object;
   block([&] {
     if (is("*NODE_NAME")) {
       const char* full_name = quoted_text();
-      if (object && object == head)
+      if (object && object.get() == head)
         head = nullptr;
       drop(object);
       object = create_node(full_name);
       // A helper named exactly like its group heads the group.
       if (depth > 0 && group_name == full_name)
-        head = object;
+        head = object.get();
       return true;
     }
     if (!object)
@@ -151,11 +150,11 @@ void SceneNodeReaderC::read_helper(const std::string& group_name, int depth, Sce
       }
       return true;
     }
-    return read_common(object);
+    return read_common(object.get());
   });
   if (object) {
     object->finish_loading();
-    m_state.graph.attach(object, head);
+    m_state.graph.attach(std::move(object), head);
   }
 }
 
@@ -180,26 +179,26 @@ void SceneNodeReaderC::read_animation(SceneObjectC* object)
   // deletes it.
   block([&] {
     if (is("*CONTROL_POS_TCB") || is("*CONTROL_POS_LINEAR") || is("*CONTROL_POS_TRACK")) {
-      Vector3TrackC* track = m_tracks.read_vector3(SceneTrackReaderC::KEYS_POSITION, false);
+      std::unique_ptr<Vector3TrackC> track = m_tracks.read_vector3(SceneTrackReaderC::KEYS_POSITION, false);
       if (object->get_position_track())
         m_tracks.wait_for_tracks();
-      object->set_position_track(track);
-      m_tracks.prepare_later(track);
+      m_tracks.prepare_later(track.get());
+      object->set_position_track(std::move(track));
     } else if (is("*CONTROL_ROT_TCB") || is("*CONTROL_ROT_LINEAR") || is("*CONTROL_ROT_TRACK")) {
-      RotationTrackC* track = m_tracks.read_rotation(false);
+      std::unique_ptr<RotationTrackC> track = m_tracks.read_rotation(false);
       if (object->get_rotation_track())
         m_tracks.wait_for_tracks();
-      object->set_rotation_track(track);
+      object->set_rotation_track(std::move(track));
     } else if (is("*CONTROL_SCALE_TCB") || is("*CONTROL_SCALE_LINEAR") || is("*CONTROL_SCALE_TRACK")) {
-      Vector3TrackC* scale = nullptr;
-      RotationTrackC* scale_axis = nullptr;
+      std::unique_ptr<Vector3TrackC> scale;
+      std::unique_ptr<RotationTrackC> scale_axis;
       m_tracks.read_scale(scale, scale_axis, false);
       if (object->get_scale_track() || object->get_scale_axis_track())
         m_tracks.wait_for_tracks();
-      object->set_scale_track(scale);
-      object->set_scale_axis_track(scale_axis);
-      m_tracks.prepare_later(scale);
-      m_tracks.prepare_later(scale_axis);
+      m_tracks.prepare_later(scale.get());
+      m_tracks.prepare_later(scale_axis.get());
+      object->set_scale_track(std::move(scale));
+      object->set_scale_axis_track(std::move(scale_axis));
     } else {
       return false;
     }

@@ -11,6 +11,7 @@
 // group prefer it as their parent.
 #include "reader/SceneReadPartC.h"
 
+#include <memory>
 #include <string>
 
 class SceneAttributeReaderC;
@@ -33,14 +34,14 @@ public:
   void read_helper(const std::string& group_name, int depth, SceneItemC*& head);
 
 private:
-  SceneObjectC* create_node(const char* full_name);
+  std::unique_ptr<SceneObjectC> create_node(const char* full_name);
   // The lines geometry objects and helpers share; false for others.
   bool read_common(SceneObjectC* object);
   bool read_geometry_line(SceneObjectC* object);
   void read_mesh_ref(SceneObjectC* object);
   void read_animation(SceneObjectC* object);
   // Ends an object started by an earlier name (once nothing works on its tracks).
-  void drop(SceneObjectC*& object);
+  void drop(std::unique_ptr<SceneObjectC>& object);
 
   SceneMeshReaderC& m_meshes;
   SceneTrackReaderC& m_tracks;

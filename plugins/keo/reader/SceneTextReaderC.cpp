@@ -54,7 +54,7 @@ bool SceneTextReaderC::read(const char* file_name, ImportContextC* context)
   m_state.context = context;
   m_state.fields.check_locale();
   m_state.lines.open(file);
-  std::unique_ptr<SceneJobThreadC> jobs(new SceneJobThreadC());
+  std::unique_ptr<SceneJobThreadC> jobs = std::make_unique<SceneJobThreadC>();
   m_state.jobs = jobs.get();
   m_found_scene_text = false;
   read_group(std::string(), 0);

@@ -55,9 +55,10 @@ struct RotationKeysJob {
     lines.push_back(Line{at, at + static_cast<size_t>(fields - line)});
   }
 
+  // Owns the job from then on.
   static void run(void* argument)
   {
-    RotationKeysJob* job = static_cast<RotationKeysJob*>(argument);
+    const std::unique_ptr<RotationKeysJob> job(static_cast<RotationKeysJob*>(argument));
     // Room past the last line for the 16-byte scans.
     job->text.resize(job->text.size() + SceneLineSourceC::COPY_BLOCK, '\0');
     const char* text = job->text.data();
@@ -65,15 +66,14 @@ struct RotationKeysJob {
       add_rotation_key(job->track, job->scanner, text + line.text, text + line.fields);
     job->track->sort_keys();
     job->track->prepare(true);
-    delete job;
   }
 };
 
 } // namespace
 
-Vector3TrackC* SceneTrackReaderC::read_vector3(Vector3Keys keys, bool prepare)
+std::unique_ptr<Vector3TrackC> SceneTrackReaderC::read_vector3(Vector3Keys keys, bool prepare)
 {
-  Vector3TrackC* track = new Vector3TrackC();
+  std::unique_ptr<Vector3TrackC> track = std::make_unique<Vector3TrackC>();
   const char* const full_keys[2][3] = {{"*CONTROL_TCB_POS_KEY", "*CONTROL_POS_KEY", "*CONTROL_POS_SAMPLE"},
                                        {"*CONTROL_TCB_POINT3_KEY", "*CONTROL_POINT3_KEY", "*CONTROL_POINT3_SAMPLE"}};
   const char* const* full_key = full_keys[keys == KEYS_POSITION ? 0 : 1];
@@ -124,9 +124,9 @@ Vector3TrackC* SceneTrackReaderC::read_vector3(Vector3Keys keys, bool prepare)
   return track;
 }
 
-FloatTrackC* SceneTrackReaderC::read_float()
+std::unique_ptr<FloatTrackC> SceneTrackReaderC::read_float()
 {
-  FloatTrackC* track = new FloatTrackC();
+  std::unique_ptr<FloatTrackC> track = std::make_unique<FloatTrackC>();
   block([&] {
     const bool full = is("*CONTROL_TCB_FLOAT_KEY") || is("*CONTROL_FLOAT_KEY");
     const bool short_form = is("KEY");
@@ -152,21 +152,21 @@ FloatTrackC* SceneTrackReaderC::read_float()
   return track;
 }
 
-RotationTrackC* SceneTrackReaderC::read_rotation(bool prepare)
+std::unique_ptr<RotationTrackC> SceneTrackReaderC::read_rotation(bool prepare)
 {
-  RotationTrackC* track = new RotationTrackC();
+  std::unique_ptr<RotationTrackC> track = std::make_unique<RotationTrackC>();
   const auto is_key = [&](const char* token, size_t length) {
     return SceneLineSourceC::token_is(token, length, "*CONTROL_TCB_ROT_KEY") ||
            SceneLineSourceC::token_is(token, length, "*CONTROL_ROT_KEY") ||
            SceneLineSourceC::token_is(token, length, "*CONTROL_ROT_SAMPLE");
   };
   // Without `prepare` the keys are read on the job thread too.
-  RotationKeysJob* later = prepare ? nullptr : new RotationKeysJob();
+  std::unique_ptr<RotationKeysJob> later = prepare ? nullptr : std::make_unique<RotationKeysJob>();
   const auto add = [&](const char* line, const char* fields) {
     if (later)
       later->keep(line, fields);
     else
-      add_rotation_key(track, m_state.fields, line, fields);
+      add_rotation_key(track.get(), m_state.fields, line, fields);
   };
   m_lines.block_in_place(
       [&](const char* line, const char* token, size_t length) {
@@ -182,9 +182,9 @@ RotationTrackC* SceneTrackReaderC::read_rotation(bool prepare)
         return true;
       });
   if (later) {
-    later->track = track;
+    later->track = track.get();
     later->scanner = m_state.fields;
-    m_state.jobs->post(RotationKeysJob::run, later);
+    m_state.jobs->post(RotationKeysJob::run, later.release());
   } else {
     track->sort_keys();
     track->prepare(true);
@@ -192,10 +192,11 @@ RotationTrackC* SceneTrackReaderC::read_rotation(bool prepare)
   return track;
 }
 
-void SceneTrackReaderC::read_scale(Vector3TrackC*& scale, RotationTrackC*& scale_axis, bool prepare)
+void SceneTrackReaderC::read_scale(std::unique_ptr<Vector3TrackC>& scale, std::unique_ptr<RotationTrackC>& scale_axis,
+                                   bool prepare)
 {
-  scale = new Vector3TrackC();
-  scale_axis = new RotationTrackC();
+  scale = std::make_unique<Vector3TrackC>();
+  scale_axis = std::make_unique<RotationTrackC>();
   block([&] {
     if (!is("*CONTROL_TCB_SCALE_KEY") && !is("*CONTROL_SCALE_KEY") && !is("*CONTROL_SCALE_SAMPLE"))
       return false;

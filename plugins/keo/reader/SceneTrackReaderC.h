@@ -8,7 +8,12 @@
 // A node's long tracks are prepared (and rotation keys read) on the job thread while the
 // scan goes on: until the read ends or wait_for_tracks returns, nothing may look at such a
 // track or delete it.
+//
+// Ownership: the tracks read pass to the caller; a job holds only a plain pointer to its
+// track.
 #include "reader/SceneReadPartC.h"
+
+#include <memory>
 
 class FloatTrackC;
 class RotationTrackC;
@@ -24,10 +29,11 @@ public:
   // keys sorted and prepared. With `prepare` false the rotation reader leaves reading its
   // keys, sorting and preparing to the job thread, and the others leave sorting and
   // preparing to the caller (prepare_later).
-  Vector3TrackC* read_vector3(Vector3Keys keys, bool prepare = true);
-  FloatTrackC* read_float();
-  RotationTrackC* read_rotation(bool prepare = true);
-  void read_scale(Vector3TrackC*& scale, RotationTrackC*& scale_axis, bool prepare = true);
+  std::unique_ptr<Vector3TrackC> read_vector3(Vector3Keys keys, bool prepare = true);
+  std::unique_ptr<FloatTrackC> read_float();
+  std::unique_ptr<RotationTrackC> read_rotation(bool prepare = true);
+  void read_scale(std::unique_ptr<Vector3TrackC>& scale, std::unique_ptr<RotationTrackC>& scale_axis,
+                  bool prepare = true);
 
   // Sorts and prepares the track on the job thread while the scan goes on.
   void prepare_later(Vector3TrackC* track);

@@ -4,19 +4,11 @@
 #include "stream/ChunkWriterC.h"
 
 #include <cstdint>
-
-// Puts a track into an owning slot, deleting the one it replaces.
-template <class T>
-void replace_track(T*& slot, T* track)
-{
-  if (slot != track)
-    delete slot;
-  slot = track;
-}
+#include <memory>
 
 // Writes the track into chunk `id` of the version; nothing without a track.
 template <class T>
-void save_track_chunk(ChunkWriterC* writer, uint32_t id, uint32_t version, T* track)
+void save_track_chunk(ChunkWriterC* writer, uint32_t id, uint32_t version, const std::unique_ptr<T>& track)
 {
   if (!track)
     return;
@@ -27,10 +19,10 @@ void save_track_chunk(ChunkWriterC* writer, uint32_t id, uint32_t version, T* tr
 
 // Loads a new track that replaces (and deletes) the slot's; keys read before an error stay.
 template <class T>
-int load_track_chunk(ChunkReaderC* reader, T*& slot)
+int load_track_chunk(ChunkReaderC* reader, std::unique_ptr<T>& slot)
 {
-  T* track = new T();
+  std::unique_ptr<T> track = std::make_unique<T>();
   const int result = track->load(reader);
-  replace_track(slot, track);
+  slot = std::move(track);
   return result;
 }

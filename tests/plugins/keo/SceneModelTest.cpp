@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -304,10 +305,10 @@ TEST(SceneObject, MorphingObjectRefillsItsArrayEveryTime)
   s.object->render_vertex_array();
   EXPECT_EQ(s.object->get_vertex_array()[6 * 4 + 3], 1.0f);
 
-  MorphTrackC* morph = new MorphTrackC();
+  std::unique_ptr<MorphTrackC> morph = std::make_unique<MorphTrackC>();
   MorphKeyC* key = morph->add_key();
   key->weights = {1.0f};
-  s.object->set_morph_track(morph);
+  s.object->set_morph_track(std::move(morph));
   MorphTargetC target(4, Vec3C(2, 2, 2));
   s.object->get_morph_targets().push_back(target);
   s.object->evaluate(10, 0);
@@ -325,20 +326,20 @@ TEST(SceneObject, TracksDriveTheFieldsAndWorldPositionsAddUpParents)
   SceneObjectC* child = new SceneObjectC();
   child->set_name("Child");
   child->set_parent_name("Parent");
-  Vector3TrackC* track = new Vector3TrackC();
+  std::unique_ptr<Vector3TrackC> track = std::make_unique<Vector3TrackC>();
   for (int i = 0; i < 2; ++i) {
     Vector3KeyC* key = track->add_key();
     key->time = i * 10;
     key->value = Vec3C(0, static_cast<float>(i * 10), 0);
   }
   track->set_interpolation(TRACK_LINEAR);
-  child->set_position_track(track);
-  RotationTrackC* turn = new RotationTrackC();
+  child->set_position_track(std::move(track));
+  std::unique_ptr<RotationTrackC> turn = std::make_unique<RotationTrackC>();
   RotationKeyC* rk = turn->add_key();
   rk->axis = Vec3C(0, 0, 1);
   rk->angle = 1.0f;
   turn->prepare(true);
-  child->set_rotation_track(turn);
+  child->set_rotation_track(std::move(turn));
   parent->add_child(child);
   scene.roots.push_back(parent);
   SceneCameraC* camera = new SceneCameraC();
@@ -354,13 +355,13 @@ TEST(SceneObject, TracksDriveTheFieldsAndWorldPositionsAddUpParents)
   child->evaluate(5, 0);
   EXPECT_EQ(child->get_position(), Vec3C(0, 5, 0));
   EXPECT_FLOAT_EQ(child->get_rotation().z, std::sin(0.5f));
-  EXPECT_EQ(child->get_world_position(5, scene.roots), Vec3C(100, 5, 0));
+  EXPECT_EQ(child->get_world_position(5, scene.roots.view()), Vec3C(100, 5, 0));
   // A camera node's own position is zero; its parents' positions add up (tracks at the time).
-  EXPECT_EQ(node->get_world_position(10, scene.roots), Vec3C(100, 10, 0));
+  EXPECT_EQ(node->get_world_position(10, scene.roots.view()), Vec3C(100, 10, 0));
   EXPECT_EQ(scene.find_item("Cam"), node);
   // A name that names itself as parent does not loop forever.
   parent->set_parent_name("Parent");
-  EXPECT_EQ(parent->get_world_position(0, scene.roots).x, 100.0f * 1025);
+  EXPECT_EQ(parent->get_world_position(0, scene.roots.view()).x, 100.0f * 1025);
 }
 
 TEST(SceneObject, CustomAttributesLiveInAGizmoNamedAfterTheItem)
@@ -384,7 +385,7 @@ TEST(SceneObject, CustomAttributesLiveInAGizmoNamedAfterTheItem)
 
 TEST(SceneObject, RecordRoundTripsTransformTracksMorphAndAttributes)
 {
-  SceneObjectC* object = create_scene_object(OBJECT_KIND_WARP);
+  std::unique_ptr<SceneObjectC> object = create_scene_object(OBJECT_KIND_WARP);
   object->set_name("Wave01");
   object->set_parent_name("Group");
   object->set_position(Vec3C(1, 2, 3));
@@ -394,12 +395,12 @@ TEST(SceneObject, RecordRoundTripsTransformTracksMorphAndAttributes)
   object->set_material_index(3);
   object->set_mesh_index(2);
   object->add_custom_attribute(new FloatParameterC(nullptr, "_speed", 4.0f, 0, 1, true, 0, 0, 0.01f));
-  Vector3TrackC* scale = new Vector3TrackC();
+  std::unique_ptr<Vector3TrackC> scale = std::make_unique<Vector3TrackC>();
   scale->add_key()->value = Vec3C(3, 3, 3);
-  object->set_scale_track(scale);
-  MorphTrackC* morph = new MorphTrackC();
+  object->set_scale_track(std::move(scale));
+  std::unique_ptr<MorphTrackC> morph = std::make_unique<MorphTrackC>();
   morph->add_key()->weights = {0.5f, 0.5f};
-  object->set_morph_track(morph);
+  object->set_morph_track(std::move(morph));
   object->get_morph_targets() = {MorphTargetC{Vec3C(1, 1, 1), Vec3C(2, 2, 2)}, MorphTargetC{Vec3C(3, 3, 3)}};
 
   const KeoBytes bytes = save_bytes(*object);
@@ -411,7 +412,7 @@ TEST(SceneObject, RecordRoundTripsTransformTracksMorphAndAttributes)
   // Saving evaluated the object at time 0: the scale comes from its track.
   EXPECT_EQ(object->get_scale(), Vec3C(3, 3, 3));
 
-  SceneObjectC* loaded = create_scene_object(OBJECT_KIND_WARP);
+  std::unique_ptr<SceneObjectC> loaded = create_scene_object(OBJECT_KIND_WARP);
   ASSERT_EQ(load_bytes(*loaded, bytes), 0);
   EXPECT_STREQ(loaded->get_name(), "Wave01");
   EXPECT_STREQ(loaded->get_parent_name(), "Group");
@@ -431,12 +432,9 @@ TEST(SceneObject, RecordRoundTripsTransformTracksMorphAndAttributes)
   EXPECT_EQ(loaded->find_custom_attribute("_speed"), 0);
 
   for (size_t size = 0; size < bytes.size(); ++size) {
-    SceneObjectC* cut = create_scene_object(OBJECT_KIND_WARP);
+    std::unique_ptr<SceneObjectC> cut = create_scene_object(OBJECT_KIND_WARP);
     EXPECT_NE(load_bytes(*cut, bytes, size), 0) << size;
-    delete cut;
   }
-  delete object;
-  delete loaded;
 }
 
 TEST(SceneCamera, RecordRoundTripsAndTracksDriveEyeTargetAndRoll)
@@ -449,13 +447,13 @@ TEST(SceneCamera, RecordRoundTripsAndTracksDriveEyeTargetAndRoll)
   camera.set_near(2.0f);
   camera.set_far(900.0f);
   camera.set_position(Vec3C(0, -100, 20));
-  FloatTrackC* roll = new FloatTrackC();
+  std::unique_ptr<FloatTrackC> roll = std::make_unique<FloatTrackC>();
   FloatKeyC* key = roll->add_key();
   key->value = 0.5f;
-  camera.set_roll_track(roll);
-  Vector3TrackC* target = new Vector3TrackC();
+  camera.set_roll_track(std::move(roll));
+  std::unique_ptr<Vector3TrackC> target = std::make_unique<Vector3TrackC>();
   target->add_key()->value = Vec3C(5, 5, 5);
-  camera.set_target_track(target);
+  camera.set_target_track(std::move(target));
   const KeoBytes bytes = save_bytes(camera);
   EXPECT_EQ(top_chunk_ids(bytes), (std::vector<std::pair<uint32_t, uint32_t>>{
                                       {0x1000, 2}, {0x1001, 2}, {0x2001, 2}, {0x2002, 2}}));
@@ -511,12 +509,12 @@ TEST(SceneMaterial, StoresColoursAsBytesAndTheTextureAsAHandleId)
   ImportHandleC handle;
   handle.set_id(17);
   material.set_texture(&handle);
-  Vector3TrackC* diffuse = new Vector3TrackC();
+  std::unique_ptr<Vector3TrackC> diffuse = std::make_unique<Vector3TrackC>();
   diffuse->add_key()->value = Vec3C(0.1f, 0.2f, 0.3f);
-  material.set_diffuse_track(diffuse);
-  FloatTrackC* opacity = new FloatTrackC();
+  material.set_diffuse_track(std::move(diffuse));
+  std::unique_ptr<FloatTrackC> opacity = std::make_unique<FloatTrackC>();
   opacity->add_key()->value = 0.25f;
-  material.set_opacity_track(opacity);
+  material.set_opacity_track(std::move(opacity));
   const KeoBytes bytes = save_bytes(material);
   EXPECT_EQ(top_chunk_ids(bytes),
             (std::vector<std::pair<uint32_t, uint32_t>>{{0x1001, 2}, {0x2000, 2}, {0x2003, 2}}));
@@ -571,10 +569,9 @@ TEST(SceneData, ListsAnswerNullOrMeshZeroOutOfRange)
   EXPECT_EQ(scene.get_light(0), nullptr);
   EXPECT_EQ(scene.find_item("x"), nullptr);
   for (uint8_t kind = 0; kind < 9; ++kind) {
-    SceneObjectC* object = create_scene_object(kind);
+    std::unique_ptr<SceneObjectC> object = create_scene_object(kind);
     EXPECT_EQ(object->get_object_kind(), kind);
     EXPECT_EQ(object->get_kind(), SCENE_KIND_OBJECT);
-    delete object;
   }
 }
 

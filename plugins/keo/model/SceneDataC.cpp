@@ -26,8 +26,8 @@ void SceneDataC::delete_tree(SceneItemC* item)
 {
   if (!item)
     return;
-  for (int i = 0; i < item->get_child_count(); ++i)
-    delete_tree(item->get_child(i));
+  for (SceneItemC* child : item->get_all_children())
+    delete_tree(child);
   delete item;
 }
 

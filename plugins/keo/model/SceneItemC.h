@@ -62,6 +62,9 @@ public:
   virtual int find_custom_attribute(const char* name);
   virtual void add_child(SceneItemC* child);
   virtual int get_child_count();
+  // Every child, also past the 65,535 that the stored count and get_child_count answer
+  // (what owns the graph deletes them all). Not part of the virtual-operation order.
+  const std::vector<SceneItemC*>& get_all_children() const { return m_children; }
   virtual SceneItemC* get_child(int index);
   // Takes the child out of the list without deleting it.
   virtual void remove_child(int index);

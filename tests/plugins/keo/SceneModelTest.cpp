@@ -576,3 +576,20 @@ TEST(SceneData, ListsAnswerNullOrMeshZeroOutOfRange)
 }
 
 } // namespace
+
+// The stored child count has 16 bits; the scene still deletes every child of a node that
+// has more (the leak check of the sanitizer build sees any left behind).
+TEST(SceneData, DeletesEveryChildPastTheStoredCount)
+{
+  SceneDataC scene;
+  auto root = std::make_unique<SceneObjectC>();
+  SceneObjectC* parent = root.get();
+  const int children = 65536 + 10;
+  for (int i = 0; i < children; ++i)
+    parent->add_child(new SceneObjectC());
+  EXPECT_EQ(10, parent->get_child_count());
+  EXPECT_EQ(static_cast<size_t>(children), parent->get_all_children().size());
+  scene.roots.push_back(std::move(root));
+  scene.clear();
+  EXPECT_TRUE(scene.roots.empty());
+}

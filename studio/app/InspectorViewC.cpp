@@ -103,6 +103,17 @@ bool file_passes(FileParameterC* parameter, ImportableBaseC* importable)
 
 } // namespace
 
+json InspectorViewC::current_value(ParameterC* parameter, int local_time)
+{
+  float values[4] = {0, 0, 0, 0};
+  const int count = read_numbers(parameter, local_time, values);
+  if (count == 0)
+    return json();
+  if (count == 1)
+    return parameter->get_type() == PARAM_TYPE_INT ? json(static_cast<int>(std::lround(values[0]))) : number(values[0]);
+  return numbers(values, count);
+}
+
 void InspectorViewC::write(StudioContextC& context, const std::string& pointer, const json& value, int at_tick)
 {
   ShowModelC* model = context.model;
@@ -255,7 +266,7 @@ bool InspectorViewC::edit_value(StudioContextC& context, const std::string& poin
 }
 
 void InspectorViewC::draw_parameter(StudioContextC& context, const std::string& pointer, ParameterC* parameter,
-                                    int local_time)
+                                    int local_time, int offset)
 {
   ImGui::PushID(pointer.c_str());
   const bool keyed = has_key_at(parameter, local_time);
@@ -290,6 +301,8 @@ void InspectorViewC::draw_parameter(StudioContextC& context, const std::string& 
   }
   if (edited)
     write(context, pointer, value, local_time);
+  if (parameter->is_animated())
+    draw_keys(context, pointer, parameter, local_time, offset);
   ImGui::PopID();
 }
 
@@ -309,7 +322,8 @@ void InspectorViewC::draw_effect(StudioContextC& context, int layer, int effect)
   // The effect's parameters live in its own time: the show's minus the layer's and the
   // effect's span offsets.
   const int t = context.play_head->get_time();
-  const int local = t - track->get_time_segment()->get_offset() - item->get_time_segment()->get_offset();
+  const int offset = track->get_time_segment()->get_offset() + item->get_time_segment()->get_offset();
+  const int local = t - offset;
   const ShowTempo tempo = composition_tempo(composition);
   ImGui::TextDisabled("effect time %s (%d ticks)", format_bar_beat(local, tempo).c_str(), local);
   const json& description = context.model->get_description();
@@ -323,7 +337,7 @@ void InspectorViewC::draw_effect(StudioContextC& context, int layer, int effect)
     for (int p = 0; p < gizmo->get_parameter_count(); ++p) {
       ParameterC* parameter = gizmo->get_parameter(p);
       if (parameter)
-        draw_parameter(context, parameter_pointer(description, layer, effect, gizmo, p), parameter, local);
+        draw_parameter(context, parameter_pointer(description, layer, effect, gizmo, p), parameter, local, offset);
     }
   }
 }

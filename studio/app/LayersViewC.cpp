@@ -70,16 +70,36 @@ void LayersViewC::draw(StudioContextC& context)
   if (selection.layer >= 0 && selection.layer < layers) {
     const int l = selection.layer;
     const int e = selection.effect;
-    // The selection follows a moved layer and forgets a removed one.
-    if (ImGui::SmallButton("Up") && l > 0)
-      context.defer([=](std::string& error) {
-        return model->move_layer(l, l - 1, error) && (model->selection().layer = l - 1) >= 0;
-      });
-    ImGui::SameLine();
-    if (ImGui::SmallButton("Down") && l + 1 < layers)
-      context.defer([=](std::string& error) {
-        return model->move_layer(l, l + 1, error) && (model->selection().layer = l + 1) >= 0;
-      });
+    // Up and Down move the selected effect within its layer, else the layer; the selection
+    // follows what moved and forgets what was removed.
+    LayerTrackC* track = composition->get_layer(l);
+    const int effects = track ? track->get_effect_count() : 0;
+    if (e >= 0) {
+      if (ImGui::SmallButton("Up") && e > 0)
+        context.defer([=](std::string& error) {
+          return model->move_effect(l, e, e - 1, error) && (model->selection().effect = e - 1) >= 0;
+        });
+      trace_item("layers-effect-up");
+      ImGui::SameLine();
+      if (ImGui::SmallButton("Down") && e + 1 < effects)
+        context.defer([=](std::string& error) {
+          return model->move_effect(l, e, e + 1, error) && (model->selection().effect = e + 1) >= 0;
+        });
+      trace_item("layers-effect-down");
+    } else {
+      if (ImGui::SmallButton("Up") && l > 0)
+        context.defer([=](std::string& error) {
+          return model->move_layer(l, l - 1, error) && (model->selection().layer = l - 1) >= 0;
+        });
+      ImGui::SameLine();
+      if (ImGui::SmallButton("Down") && l + 1 < layers)
+        context.defer([=](std::string& error) {
+          return model->move_layer(l, l + 1, error) && (model->selection().layer = l + 1) >= 0;
+        });
+    }
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip(e >= 0 ? "moves the effect within its layer (the first is drawn on top)"
+                               : "moves the layer (the first is drawn on top)");
     ImGui::SameLine();
     if (e >= 0) {
       if (ImGui::SmallButton("Duplicate effect"))

@@ -14,6 +14,8 @@
 #include <imgui_impl_sdl.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -63,30 +65,43 @@ StudioAppC::~StudioAppC()
   }
 }
 
-bool StudioAppC::offer_autosave(const std::string& description)
+StudioAppC::AutosaveAnswer StudioAppC::offer_autosave(const std::string& description)
 {
   if (!ShowModelC::has_autosave(description))
-    return true;
+    return AUTOSAVE_NONE;
   const std::string autosave = ShowModelC::autosave_path(description);
   const int answer = ask("Kolvane Studio",
                          "The studio kept unsaved edits of " + description + " in " + autosave +
-                             ".\nRestore them? (The description as it is now is kept as " + description + ".bak.)",
+                             ".\nRestore them? (They open as unsaved edits: the description on disk stays as "
+                             "it is until you save, and Undo goes back to it.)",
                          {"Restore", "Discard", "Not now"});
-  std::error_code failed;
-  if (answer == 0) {
-    std::filesystem::copy_file(description, description + ".bak", std::filesystem::copy_options::overwrite_existing,
-                               failed);
-    if (!failed)
-      std::filesystem::rename(autosave, description, failed);
-    if (failed) {
-      std::fprintf(stderr, "kolvane-studio: could not restore %s: %s\n", autosave.c_str(), failed.message().c_str());
-      return false;
-    }
-    std::fprintf(stderr, "kolvane-studio: restored the autosave; the description before it is %s.bak\n",
-                 description.c_str());
-  } else if (answer == 1) {
+  if (answer == 0)
+    return AUTOSAVE_RESTORE;
+  if (answer == 1) {
+    std::error_code failed;
     std::filesystem::remove(autosave, failed);
   }
+  return AUTOSAVE_NONE;
+}
+
+bool StudioAppC::restore_autosave(const std::string& description, std::string& error)
+{
+  // The autosave's text in place of the description's, as one undo step; the autosave
+  // stays until the next save replaces the description.
+  std::ifstream in(ShowModelC::autosave_path(description), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    error = ShowModelC::autosave_path(description) + ": cannot read the file";
+    return false;
+  }
+  if (text.str() == m_model->get_text())
+    return true;
+  if (!m_model->replace_text(text.str(), "Restore the autosave", error)) {
+    error = "the autosave could not be restored: " + error;
+    return false;
+  }
+  m_context.report("Restored the unsaved edits of the autosave (Ctrl+Z: the description as saved)", false);
   return true;
 }
 
@@ -118,11 +133,16 @@ bool StudioAppC::open_show(std::string& error)
     m_options.show = written;
     return true;
   }
-  if (!offer_autosave(description)) {
-    error = "the autosave could not be restored";
+  const AutosaveAnswer autosave = offer_autosave(description);
+  if (m_model->open(description, error) != 0)
     return false;
+  std::string problem;
+  if (autosave == AUTOSAVE_RESTORE && !restore_autosave(description, problem)) {
+    // The show opens as saved; the autosave stays for another try.
+    std::fprintf(stderr, "kolvane-studio: %s\n", problem.c_str());
+    m_context.report(problem);
   }
-  return m_model->open(description, error) == 0;
+  return true;
 }
 
 bool StudioAppC::open(std::string& error)
@@ -219,7 +239,7 @@ void StudioAppC::save()
     return;
   }
   m_stamp = description_stamp();
-  m_context.report("Saved " + m_model->get_path(), false);
+  m_context.report("Saved " + shown_path(), false);
 }
 
 void StudioAppC::undo(bool redo)
@@ -309,6 +329,18 @@ bool StudioAppC::step()
   if (!m_play_head.is_playing())
     SDL_Delay(5);
   return !m_quit;
+}
+
+std::string StudioAppC::shown_path() const
+{
+  // Relative to the folder the studio started in; a file outside it by its name.
+  std::error_code failed;
+  const std::filesystem::path path = std::filesystem::absolute(m_model->get_path(), failed);
+  const std::filesystem::path relative = std::filesystem::relative(path, std::filesystem::current_path(failed), failed);
+  const std::string shown = relative.generic_string();
+  if (failed || shown.empty() || shown.compare(0, 2, "..") == 0)
+    return path.filename().string();
+  return shown;
 }
 
 void StudioAppC::update_title()

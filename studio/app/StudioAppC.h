@@ -10,7 +10,7 @@
 // Closing the window with unsaved edits asks first. When the description changes on disk
 // it is reloaded at the same play head, keeping the selection; with unsaved edits the
 // studio asks before. Every minute unsaved edits are written to an autosave beside the
-// description, which the next start offers back.
+// description, which the next start offers back as unsaved edits (one undo step).
 //
 // Ownership: owns the edit model, the viewport (and through it the window), the play head
 // and the views. Failure: run answers 1 with the reason on standard error when the show does
@@ -64,7 +64,11 @@ private:
   enum Prompt { PROMPT_NONE, PROMPT_QUIT, PROMPT_RELOAD };
 
   bool open_show(std::string& error);
-  bool offer_autosave(const std::string& description);
+  enum AutosaveAnswer { AUTOSAVE_NONE, AUTOSAVE_RESTORE };
+  // Asks whether to restore an autosave beside the description (Discard removes it).
+  AutosaveAnswer offer_autosave(const std::string& description);
+  // The autosave's text as unsaved edits of the opened show (one undo step).
+  bool restore_autosave(const std::string& description, std::string& error);
   void handle_event(const SDL_Event& event);
   void handle_shortcut(const SDL_Event& event);
   void adopt_revision();
@@ -72,6 +76,8 @@ private:
   void save();
   void undo(bool redo);
   void update_title();
+  // The description's path as the status line shows it: relative to the current folder.
+  std::string shown_path() const;
   void draw_frame();
   void draw_menu();
   void draw_panels(float top, float width, float height);

@@ -159,7 +159,7 @@ void StudioAppC::draw_status(float width, float height)
   } else if (!m_model->get_messages().empty()) {
     ImGui::TextDisabled("%s", m_model->get_messages().back().c_str());
   } else {
-    ImGui::TextDisabled("%s", m_model->get_path().c_str());
+    ImGui::TextDisabled("%s", shown_path().c_str());
   }
   ImGui::End();
   ImGui::PopStyleVar();
@@ -172,7 +172,7 @@ void StudioAppC::draw_prompts()
   if (m_prompt == PROMPT_RELOAD && !ImGui::IsPopupOpen("Changed on disk"))
     ImGui::OpenPopup("Changed on disk");
   if (ImGui::BeginPopupModal("Unsaved edits", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-    ImGui::Text("%s has unsaved edits.", m_model->get_path().c_str());
+    ImGui::Text("%s has unsaved edits.", shown_path().c_str());
     if (ImGui::Button("Save and close")) {
       save();
       m_quit = !m_model->is_dirty();
@@ -192,7 +192,7 @@ void StudioAppC::draw_prompts()
     ImGui::EndPopup();
   }
   if (ImGui::BeginPopupModal("Changed on disk", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
-    ImGui::Text("%s changed on disk, and the studio holds unsaved edits.", m_model->get_path().c_str());
+    ImGui::Text("%s changed on disk, and the studio holds unsaved edits.", shown_path().c_str());
     if (ImGui::Button("Reload from disk (drop my edits)")) {
       std::string message;
       m_model->reload_if_changed(message);

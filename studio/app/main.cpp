@@ -1,6 +1,8 @@
 // kolvane-studio [SHOW.json | SHOW.dmo] [--data DIR] [--size WxH] [--yes]
-// Opens a show for editing in the Kolvane Studio window.
+// Opens a show for editing in the Kolvane Studio window; without one, a small window
+// offers to open a description or to create a new show.
 #include "app/StudioAppC.h"
+#include "app/StudioStartC.h"
 #include "session/ToolSessionC.h"
 
 #include <cstdio>
@@ -12,7 +14,8 @@ namespace {
 int usage()
 {
   std::fprintf(stderr,
-               "usage: kolvane-studio SHOW.json | SHOW.dmo [--data DIR] [--size WxH] [--yes]\n"
+               "usage: kolvane-studio [SHOW.json | SHOW.dmo] [--data DIR] [--size WxH] [--yes]\n"
+               "  (without a show: a window to open one or to create a new one)\n"
                "  --data DIR   plug-in modules (default: ./data, else data beside the program)\n"
                "  --size WxH   the window's size (default 1280x800)\n"
                "  --yes        write the description beside a document without asking\n");
@@ -43,8 +46,12 @@ int main(int argc, char** argv)
       return usage();
     }
   }
-  if (options.show.empty())
-    return usage();
+  if (options.show.empty()) {
+    StudioStartC start;
+    options.show = start.run();
+    if (options.show.empty())
+      return 0;
+  }
   if (options.plugin_directory.empty())
     options.plugin_directory = default_plugin_directory();
   StudioAppC studio(options);

@@ -187,6 +187,37 @@ bool ParameterEditC::move_key(int from_tick, int to_tick, std::string& error)
               error);
 }
 
+bool ParameterEditC::set_key_fields(int tick, const ordered_json& fields, std::string& error)
+{
+  size_t insert_at = 0;
+  const int found = find_key(tick, insert_at);
+  if (found < 0) {
+    error = m_pointer + ": no key at " + format_bar_beat(tick, m_tempo) + " (" + std::to_string(tick) + " ticks)";
+    return false;
+  }
+  if (!fields.is_object() || fields.empty()) {
+    error = m_pointer + ": no key members to set";
+    return false;
+  }
+  const std::string key_pointer = m_pointer + "/keys/" + std::to_string(found);
+  for (auto field = fields.begin(); field != fields.end(); ++field) {
+    if (field.key() == "time" || field.key() == "value") {
+      error = key_pointer + ": \"" + field.key() + "\" is set by moving the key or setting its value";
+      return false;
+    }
+    const std::string member = append_json_pointer(key_pointer, field.key());
+    const bool written = m_text.find(member) != JSON_NO_NODE;
+    if (field.value().is_null()) {
+      if (written && !m_editor.remove(member))
+        return edit(false, error);
+      continue;
+    }
+    if (!m_editor.set(member, field.value()))
+      return edit(false, error);
+  }
+  return true;
+}
+
 bool ParameterEditC::set_animated(bool animated, int at_tick, std::string& error)
 {
   if (animated == is_animated()) {

@@ -25,6 +25,9 @@ public:
   bool set_key(int tick, const nlohmann::json& value, std::string& error);
   bool delete_key(int tick, std::string& error);
   bool move_key(int from_tick, int to_tick, std::string& error);
+  // Sets members of the key at the time ("flags", "tension", "continuity", "bias",
+  // "ease_in", "ease_out"); a null member is removed (the key takes its default).
+  bool set_key_fields(int tick, const nlohmann::ordered_json& fields, std::string& error);
   bool set_animated(bool animated, int at_tick, std::string& error);
 
   // Writes a value at a pointer, adding the objects above it that are not written yet.

@@ -234,6 +234,14 @@ bool ShowModelC::set_animated(const std::string& path, bool animated, int at_tic
   }, error);
 }
 
+bool ShowModelC::set_key_fields(const std::string& path, int tick, const nlohmann::ordered_json& fields,
+                                std::string& error)
+{
+  return edit_parameter(path, "Set key of", [&](ParameterEditC& edit, std::string& reason) {
+    return edit.set_key_fields(tick, fields, reason);
+  }, error);
+}
+
 bool ShowModelC::undo()
 {
   ShowModelStateC& s = *m_state;

@@ -74,6 +74,10 @@ public:
   // Moves a key to another time (written in the form of its neighbours).
   bool move_key(const std::string& path, int from_tick, int to_tick, std::string& error);
   bool set_animated(const std::string& path, bool animated, int at_tick, std::string& error);
+  // Sets members of the key at the time: "flags" ("linear", "smooth", "hold" or a list of
+  // them), "tension", "continuity", "bias", "ease_in", "ease_out"; a null member is removed
+  // so that the key takes its default. One undo step for all of them.
+  bool set_key_fields(const std::string& path, int tick, const nlohmann::ordered_json& fields, std::string& error);
   // Replaces or inserts the value at a JSON pointer of the description (a pointer ending in
   // the list's size or "-" appends).
   // (Members keep their order as given in an ordered_json.)
@@ -85,6 +89,11 @@ public:
   bool remove_effect(int layer, int effect, std::string& error);
   bool move_layer(int from, int to, std::string& error);
   bool duplicate_effect(int layer, int effect, std::string& error);
+  // Moves an effect to another place in its layer's list (the first is drawn on top).
+  bool move_effect(int layer, int from, int to, std::string& error);
+  // Puts a whole text in place of the description's (an autosave restored), as one undo
+  // step; the description on disk is left alone until saved.
+  bool replace_text(const std::string& text, const std::string& label, std::string& error);
   // Import entries are counted as get_import_list() lists them (folders included).
   bool add_import(const std::string& file, std::string& error);
   bool rename_import(int index, const std::string& name, std::string& error);

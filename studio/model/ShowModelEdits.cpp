@@ -142,6 +142,38 @@ bool ShowModelC::duplicate_effect(int layer, int effect, std::string& error)
   }, error);
 }
 
+bool ShowModelC::move_effect(int layer, int from, int to, std::string& error)
+{
+  ShowModelStateC& s = *m_state;
+  const std::string list = layer_pointer(layer) + "/effects";
+  const nlohmann::json* effects = s.m_text.find_value(list);
+  const int count = effects && effects->is_array() ? static_cast<int>(effects->size()) : 0;
+  if (from < 0 || from >= count || to < 0 || to >= count)
+    return fail(error, "no effect " + std::to_string(from < 0 || from >= count ? from : to) + " on layer " +
+                           std::to_string(layer));
+  if (from == to)
+    return fail(error, "the effect is there already");
+  ordered_json effect;
+  if (!ParameterEditC::ordered_at(s.m_text, effect_pointer(layer, from), effect))
+    return fail(error, effect_pointer(layer, from) + ": the effect does not read");
+  return s.edit("Move " + item_name(s.m_text.find_value(effect_pointer(layer, from)), effect_pointer(layer, from)),
+                list, [&](std::string& reason) {
+    JsonTextEditorC editor(s.m_text);
+    return (editor.remove(effect_pointer(layer, from)) && editor.insert_element(list, effect, static_cast<size_t>(to))) ||
+           fail(reason, editor.get_error());
+  }, error);
+}
+
+bool ShowModelC::replace_text(const std::string& text, const std::string& label, std::string& error)
+{
+  ShowModelStateC& s = *m_state;
+  return s.edit(label, "", [&](std::string& reason) {
+    if (!s.m_text.parse(text))
+      return fail(reason, s.m_path + ":" + s.m_text.get_error());
+    return true;
+  }, error);
+}
+
 bool ShowModelC::add_import(const std::string& file, std::string& error)
 {
   ShowModelStateC& s = *m_state;

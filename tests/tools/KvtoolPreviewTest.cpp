@@ -4,8 +4,10 @@
 // frame; changed files rebuild and reload the show at the same position with the music
 // going on; a description that stops building keeps the show, one that does not build at
 // the start waits in its window; music the player cannot play is said.
+#include "anim/ActiveSpanC.h"
 #include "composition/CompositionC.h"
 #include "GraphicsDriverC.h"
+#include "preview/PreviewOverlayC.h"
 #include "preview/PreviewPlayerC.h"
 #include "session/ToolSessionC.h"
 #include "ShowFixtures.h"
@@ -304,6 +306,23 @@ TEST(KvtoolPreview, OverlayDrawsTheTimelineAndAClickSeeks)
   EXPECT_NEAR(8192, preview.get_time(), 16384 / overlay.get_strip_width() + 2);
   EXPECT_TRUE(preview.is_paused());
   EXPECT_EQ(8192, PreviewOverlayC::time_at(50.0f, 0.0f, 100.0f, 16384));
+}
+
+// A span's key times hold its own offset already: the strip adds only the offset of what
+// holds it (the layer's, for an effect), as the studio's timeline does.
+TEST(KvtoolPreview, OverlaySpansCountEachOffsetOnce)
+{
+  ActiveSpanC span;
+  span.set_offset(1000);
+  span.add_key(1000);  // on at 1000 in the span's holder's time (stored as 0)
+  span.add_key(1500);
+  span.add_key(3000);  // on again until the end
+  typedef std::vector<std::pair<int, int>> Stretches;
+  EXPECT_EQ(Stretches({{1000, 1500}, {3000, 8000}}), PreviewOverlayC::span_stretches(&span, 0, 8000));
+  EXPECT_EQ(Stretches({{1200, 1700}, {3200, 8000}}), PreviewOverlayC::span_stretches(&span, 200, 8000));
+  // Cut to the show: before 0 and past the end.
+  EXPECT_EQ(Stretches({{0, 500}, {2000, 2600}}), PreviewOverlayC::span_stretches(&span, -1000, 2600));
+  EXPECT_TRUE(PreviewOverlayC::span_stretches(nullptr, 0, 8000).empty());
 }
 
 TEST(KvtoolPreview, AShowThatDoesNotBuildAtTheStartWaitsInItsWindowForTheFix)

@@ -3,8 +3,9 @@
 # xvfb-run), driven with pointer and key events.
 #   studio_e2e.sh STUDIO SHOW_DIR OUTPUT_DIR [SCREENSHOT]
 # Moves the play head by clicking in the timeline's ruler, selects the effect "title" by
-# clicking its row in the timeline, types a new x into its Position in the inspector, saves
-# with Ctrl+S, and checks that the description's diff is exactly that one line. Takes a
+# clicking its row in the timeline, types a new x into its Position in the inspector, adds a
+# key of its Scale at the play head, saves with Ctrl+S, and checks that the description's
+# diff is exactly those lines. Takes a
 # screenshot of the window (copied to SCREENSHOT when given) that must hold a picture, and
 # ends the studio with SIGTERM (a quit request, answered at once when nothing is unsaved).
 # The studio tells where its widgets are with KOLVANE_STUDIO_TRACE.
@@ -65,7 +66,14 @@ click "$x" "$y"
 pointer="inspector /composition/layers/0/effects/0/gizmos/Transform/Position"
 read -r x y < <(place "$pointer" 0.2) || fail "the inspector does not show the title's Position"
 # Types the new x and saves; on a busy machine a frame can outlast the pauses between
-# events and ImGui then misses one, so the edit is tried again until the file changes.
+# events and ImGui then misses one, so each step is tried again until the file changes.
+saved_differs_from() { # file: waits up to 5 s for the saved description to differ from it
+  for _ in $(seq 50); do
+    cmp -s "$1" "$out/show/show.json" || return 0
+    sleep 0.1
+  done
+  return 1
+}
 edit_and_save() {
   # Ctrl+click turns the drag into a text field with its text selected.
   xdotool mousemove --window "$window" "$x" "$y"
@@ -83,15 +91,22 @@ edit_and_save() {
   xdotool keyup Return
   sleep 1
   xdotool key --window "$window" ctrl+s
-  for _ in $(seq 50); do
-    cmp -s "$out/show.json.before" "$out/show/show.json" || return 0
-    sleep 0.1
-  done
-  return 1
+  saved_differs_from "$out/show.json.before"
 }
 for attempt in 1 2 3 4; do
   edit_and_save && break
-  echo "attempt $attempt: the file did not change, trying again"
+  echo "attempt $attempt: the Position was not saved, trying again"
+done
+cp "$out/show/show.json" "$out/show.json.position"
+# A key of the title's Scale at the play head (its last key is at 14b).
+read -r x y < <(place "inspector-key-add /composition/layers/0/effects/0/gizmos/Transform/Scale" 0.5) ||
+  fail "the inspector has no key buttons for the title's Scale"
+for attempt in 1 2 3 4; do
+  click "$x" "$y"
+  sleep 0.6
+  xdotool key --window "$window" ctrl+s
+  saved_differs_from "$out/show.json.position" && break
+  echo "attempt $attempt: the key was not saved, trying again"
 done
 sleep 1
 import -window "$window" "$shot" || fail "no screenshot"
@@ -111,9 +126,15 @@ diff "$out/show.json.before" "$out/show/show.json" >"$out/show.diff"
 cat "$out/show.diff"
 removed=$(grep -c '^<' "$out/show.diff")
 added=$(grep -c '^>' "$out/show.diff")
-[ "$removed" = 1 ] && [ "$added" = 1 ] || fail "the save changed $removed lines into $added, expected one line"
+# The Position's line, and the Scale's last key gains a comma and a new key after it
+# (written in dump's form over four lines, at the play head's fraction of a beat).
+[ "$removed" = 2 ] && [ "$added" = 6 ] || fail "the save changed $removed lines into $added, expected 2 into 6"
 grep -q '^<                 "Position": \[320, 300\],$' "$out/show.diff" || fail "the changed line is not the title's Position"
 grep -q '^>                 "Position": \[333, 300\],$' "$out/show.diff" || fail "the Position was not written as [333, 300]"
+grep -q '^>                   {"time": "14b", "value": \[1.0, 1.0\], "tension": 0.5},$' "$out/show.diff" ||
+  fail "the Scale's last key did not gain its comma"
+grep -Eq '^>                     "time": "(19|20)(\.[0-9]+)?b",$' "$out/show.diff" || fail "no key of the Scale at the play head"
+grep -q '^>                     "value": \[1, 1\]$' "$out/show.diff" || fail "the new key does not hold the Scale there"
 
 colours=$(convert "$shot" -format %k info:) || fail "cannot read the screenshot"
 echo "screenshot $shot: $colours colours"

@@ -125,6 +125,20 @@ TEST(ShowModel, EveryEditUndoesToTheSameBytesAndRedoes)
       {"rename an import and its uses", [](ShowModelC& m, std::string& e) { return m.rename_import(0, "pic", e); },
        "\"imports\": [{\"file\": \"picture.png\", \"name\": \"pic\"}]"},
       {"notes", [](ShowModelC& m, std::string& e) { return m.set_notes("first draft", e); }, "\"notes\": \"first draft\""},
+      {"a key's flags replaced and its TCB and ease added", [](ShowModelC& m, std::string& e) {
+         return m.set_key_fields("Pictures/mover/Transform/Position", DROP,
+                                 nlohmann::ordered_json{{"flags", "hold"}, {"tension", 0.5}, {"ease_in", 1}}, e); },
+       "{\"time\": \"drop\", \"value\": [600, 60], \"flags\": \"hold\", \"tension\": 0.5, \"ease_in\": 1},"},
+      {"a key's flags removed (back to the default)", [](ShowModelC& m, std::string& e) {
+         return m.set_key_fields("Pictures/mover/Transform/Rotation", 0, nlohmann::ordered_json{{"flags", nullptr}}, e); },
+       "\"Rotation\": {\"keys\": [{\"time\": 0, \"value\": 0}, {\"time\": \"4bar\""},
+      {"move an effect down its layer", [](ShowModelC& m, std::string& e) { return m.move_effect(0, 0, 1, e); },
+       "\"effects\": [\n        {\"class\": \"X-Image\", \"name\": \"mover\""},
+      {"the whole text replaced (an autosave restored)", [](ShowModelC& m, std::string& e) {
+         std::string text = m.get_text();
+         text.replace(text.find("\"tempo\": 120"), 12, "\"tempo\": 99");
+         return m.replace_text(text + "// restored\n", "Restore the autosave", e); },
+       "\"tempo\": 99"},
   };
   int revision = model.get_revision();
   for (const Case& c : cases) {
@@ -169,6 +183,14 @@ TEST(ShowModel, RefusedEditsChangeNothingAndSayWhy)
       {[](ShowModelC& m, std::string& e) { return m.set_animated("Pictures/still/Transform/Rotation", true, 0, e); },
        "write a value first"},
       {[](ShowModelC& m, std::string& e) { return m.move_layer(0, 5, e); }, "no layer 5"},
+      {[](ShowModelC& m, std::string& e) { return m.move_effect(0, 1, 2, e); }, "no effect 2 on layer 0"},
+      {[](ShowModelC& m, std::string& e) {
+         return m.set_key_fields("Pictures/mover/Transform/Position", 5, nlohmann::ordered_json{{"tension", 1}}, e); },
+       "no key at"},
+      {[](ShowModelC& m, std::string& e) {
+         return m.set_key_fields("Pictures/mover/Transform/Position", 0, nlohmann::ordered_json{{"time", 1}}, e); },
+       "moving the key"},
+      {[](ShowModelC& m, std::string& e) { return m.replace_text("{\"composition\": ", "Restore", e); }, "show.json:"},
   };
   for (const Case& c : cases) {
     error.clear();

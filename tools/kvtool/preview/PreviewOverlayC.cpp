@@ -22,24 +22,37 @@ namespace {
 // Height of one layer's or effect's row in the strip, in pixels.
 const float SPAN_ROW = 5.0f;
 
-// The on stretches of a span: keys switch it on and off in turn, starting off.
-void draw_span(ImDrawList* draw, ActiveSpanC* span, float x0, float width, int end, float y0, float y1, ImU32 colour)
+// The on stretches of a span drawn between x0 and x0 + width.
+void draw_span(ImDrawList* draw, ActiveSpanC* span, int base, float x0, float width, int end, float y0, float y1,
+               ImU32 colour)
 {
-  if (!span || end <= 0)
-    return;
-  const int count = span->get_key_count();
-  const int offset = span->get_offset();
-  for (int i = 0; i < count; i += 2) {
-    const int on = span->get_key_time(i) + offset;
-    const int off = i + 1 < count ? span->get_key_time(i + 1) + offset : end;
-    const float a = x0 + width * std::min(std::max(on, 0), end) / end;
-    const float b = x0 + width * std::min(std::max(off, 0), end) / end;
-    if (b > a)
-      draw->AddRectFilled(ImVec2(a, y0), ImVec2(std::max(b, a + 1.0f), y1), colour);
+  for (const std::pair<int, int>& stretch : PreviewOverlayC::span_stretches(span, base, end)) {
+    const float a = x0 + width * stretch.first / end;
+    const float b = x0 + width * stretch.second / end;
+    draw->AddRectFilled(ImVec2(a, y0), ImVec2(std::max(b, a + 1.0f), y1), colour);
   }
 }
 
 } // namespace
+
+std::vector<std::pair<int, int>> PreviewOverlayC::span_stretches(ActiveSpanC* span, int base, int end)
+{
+  // Keys switch the span on and off in turn, starting off. A key's time already holds the
+  // span's own offset; `base` places it in the show (a layer's offset for its effects).
+  std::vector<std::pair<int, int>> stretches;
+  if (!span || end <= 0)
+    return stretches;
+  const int count = span->get_key_count();
+  for (int i = 0; i < count; i += 2) {
+    const int on = base + span->get_key_time(i);
+    const int off = i + 1 < count ? base + span->get_key_time(i + 1) : end;
+    const int a = std::min(std::max(on, 0), end);
+    const int b = std::min(std::max(off, 0), end);
+    if (b > a)
+      stretches.push_back(std::make_pair(a, b));
+  }
+  return stretches;
+}
 
 PreviewOverlayC::PreviewOverlayC()
     : m_context(nullptr), m_window(nullptr), m_strip_left(0.0f), m_strip_width(0.0f),
@@ -181,14 +194,16 @@ void PreviewOverlayC::draw_spans(ImDrawList* draw, const Strip& strip, Compositi
     LayerTrackC* layer = composition->get_layer(l);
     if (!layer)
       continue;
-    draw_span(draw, layer->get_time_segment(), strip.x0, strip.width, strip.end, y, y + SPAN_ROW - 1.0f,
+    ActiveSpanC* layer_span = layer->get_time_segment();
+    draw_span(draw, layer_span, 0, strip.x0, strip.width, strip.end, y, y + SPAN_ROW - 1.0f,
               IM_COL32(220, 170, 60, 255));
+    const int base = layer_span ? layer_span->get_offset() : 0;
     y += SPAN_ROW;
     for (int e = 0; e < layer->get_effect_count(); ++e) {
       EffectBaseC* effect = layer->get_effect(e);
       if (effect)
-        draw_span(draw, effect->get_time_segment(), strip.x0, strip.width, strip.end, y + 1.0f, y + SPAN_ROW - 2.0f,
-                  IM_COL32(150, 200, 120, 255));
+        draw_span(draw, effect->get_time_segment(), base, strip.x0, strip.width, strip.end, y + 1.0f,
+                  y + SPAN_ROW - 2.0f, IM_COL32(150, 200, 120, 255));
       y += SPAN_ROW;
     }
   }

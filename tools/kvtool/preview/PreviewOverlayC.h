@@ -14,8 +14,10 @@
 #include <SDL.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+class ActiveSpanC;
 class CompositionC;
 struct ImDrawList;
 struct ImGuiContext;
@@ -57,6 +59,9 @@ public:
   float get_strip_width() const { return m_strip_width; }
   float get_strip_top() const { return m_strip_top; }
   static int time_at(float x, float left, float width, int end);
+  // The on stretches of a span in show ticks, cut to [0, end]: `base` is the offset of what
+  // holds it (a layer's span offset for an effect's span, 0 for a layer's).
+  static std::vector<std::pair<int, int>> span_stretches(ActiveSpanC* span, int base, int end);
 
 private:
   // The strip's place and scale for one frame.

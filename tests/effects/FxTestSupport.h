@@ -1,11 +1,12 @@
 #pragma once
 // Test helpers for the built-in effects and gizmos: a real OpenGL device in a device set
 // (SDL's offscreen driver under ctest) with a layout where one unit is one pixel, pixel
-// read-back, document round trips through the chunk streams, a PNG written with libpng,
+// read-back, documents cut from a one-chunk document (OneChunkDocument.h), a PNG written with libpng,
 // and small importables of the tests' own for tests that are about geometry only.
 #include "DeviceSetC.h"
 #include "ImageMapImportableC.h"
 #include "imports/ImageImportableC.h"
+#include "OneChunkDocument.h"
 #include "OpenGLDeviceC.h"
 
 #include <cstdint>
@@ -50,12 +51,6 @@ private:
 
 bool near_colour(const FxPixel& p, int r, int g, int b, int tolerance = 4);
 std::string describe(const FxPixel& p);
-
-// A document with one chunk holding the object's own chunks; and back.
-FxBytes save_document(DataObjectC& object);
-int load_document(DataObjectC& object, const FxBytes& document);
-// (id, version) of the chunks directly inside the document's one outer chunk.
-std::vector<std::pair<uint32_t, uint32_t>> top_chunks(const FxBytes& document);
 
 // A document whose one chunk holds the payload of the child chunk `id` of the document's
 // outer chunk (empty when there is none).

@@ -3,6 +3,7 @@
 // exports of the shared test material.
 #include "anim/AnimControllerC.h"
 #include "anim/AnimKeyC.h"
+#include "FileText.h"
 #include "FxTestSupport.h"
 #include "gizmos/CAGizmoC.h"
 #include "gizmos/LightGizmoC.h"
@@ -53,10 +54,7 @@ const char* ends_name(LineEnds ends)
 
 std::string fixture_text(const char* name)
 {
-  std::ifstream file(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/" + name, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return read_file_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/" + name);
 }
 
 std::string with_ends(const std::string& text, LineEnds ends)
@@ -930,11 +928,11 @@ TEST(SceneTextReader, AChainDeeperThanTheGraphLimitIsStoredAndLoadedAlike)
   ASSERT_TRUE(imported.load_file(write_temp("chain.ase", chain).c_str(), nullptr));
   ASSERT_EQ(imported.get_scenegraphitem_count(), 2);
   EXPECT_STREQ(imported.get_scenegraphitem(1)->get_name(), "n1000");
-  const KeoBytes stored = save_bytes(imported);
+  const KeoBytes stored = save_one_chunk(imported);
   SceneImporterC loaded;
-  ASSERT_EQ(load_bytes(loaded, stored), 0);
+  ASSERT_EQ(load_one_chunk(loaded, stored), 0);
   EXPECT_EQ(describe(loaded), describe(imported));
-  EXPECT_EQ(save_bytes(loaded), stored);
+  EXPECT_EQ(save_one_chunk(loaded), stored);
 }
 
 TEST(SceneTextReader, RepeatedNamesFindTheNodeAPreOrderSearchMeetsFirst)

@@ -227,14 +227,14 @@ TEST(RenderGizmo, CopyAndSnapshot)
   EXPECT_EQ(static_cast<IntParameterC*>(source.get_parameter(RenderGizmoC::DEPTH_FUNCTION))->get_value(0), 7);
 }
 
-class RenderGizmoGL : public ::testing::Test {
+class RenderGizmoGL : public GLSceneTest {
 protected:
   void SetUp() override
   {
-    ASSERT_NE(scene.device(), nullptr) << scene.error();
-    scene.begin_frame();
+    GLSceneTest::SetUp();
+    if (scene.device())
+      scene.begin_frame();
   }
-  GLScene scene;
 };
 
 TEST_F(RenderGizmoGL, DefaultsSetTheDocumentedState)

@@ -103,16 +103,7 @@ void check_descriptor(PluginClass::ClassDescC* desc, const char* name, const cha
   object->release();
 }
 
-class RotoGL : public ::testing::Test {
-protected:
-  void SetUp() override { ASSERT_NE(scene.device(), nullptr) << scene.error(); }
-  void draw(EffectBaseC& effect, int time = 0)
-  {
-    scene.begin_frame();
-    effect.eval_state(time, scene.devices(), nullptr);
-  }
-  GLScene scene;
-};
+class RotoGL : public GLSceneTest {};
 
 } // namespace
 

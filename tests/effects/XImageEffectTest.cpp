@@ -60,25 +60,7 @@ FxBytes quadrant_pixels(int w, int h)
   return rgba;
 }
 
-class XImageGL : public ::testing::Test {
-protected:
-  void SetUp() override { ASSERT_NE(scene.device(), nullptr) << scene.error(); }
-
-  // Draws one frame with the effect at the time on a black background.
-  void draw(XImageEffectC& effect, int time = 0)
-  {
-    scene.begin_frame();
-    effect.eval_state(time, scene.devices(), nullptr);
-  }
-  void expect_colour(float x, float y, int r, int g, int b)
-  {
-    const FxPixel p = scene.pixel_at(x, y);
-    EXPECT_TRUE(near_colour(p, r, g, b)) << "at (" << x << ", " << y << "): " << describe(p) << ", expected " << r
-                                         << " " << g << " " << b;
-  }
-
-  GLScene scene;
-};
+class XImageGL : public GLSceneTest {};
 
 } // namespace
 

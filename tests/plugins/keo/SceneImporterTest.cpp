@@ -8,6 +8,7 @@
 #include "imports/ImportContextC.h"
 #include "imports/ImportHandleC.h"
 #include "KeoTestSupport.h"
+#include "TestImportableC.h"
 #include "model/SceneCameraC.h"
 #include "model/SceneDataC.h"
 #include "model/SceneItemC.h"
@@ -64,24 +65,13 @@ std::string scene_text(float glow, const std::vector<std::string>& extra = {})
 }
 
 // An image of the test's own: only its family matters here (texture attributes accept images).
-class NoPixelsImageC : public ImageImportableC {
+class NoPixelsImageC : public TestImportableC<ImageImportableC> {
 public:
   ObjectRootC* create() override { return new NoPixelsImageC(); }
   DataObjectC* create(DataObjectC*) override { return new NoPixelsImageC(); }
-  int copy(DataObjectC*) override { return 0; }
-  int restore(DataObjectC*) override { return 0; }
-  int save(ChunkWriterC*) override { return 0; }
-  int load(ChunkReaderC*) override { return 0; }
   const char* get_filename() override { return "image"; }
-  int initialize(int, DeviceSetC*, TimeBaseC*) override { return 0; }
   ClassIdentC get_class_id() override { return ClassIdentC(0x7E57, 3); }
   const char* get_class_name() override { return "image"; }
-  const char* get_info() override { return ""; }
-  int eval_state(int, DeviceSetC*, TimeBaseC*) override { return 0; }
-  int get_duration(TimeBaseC*) override { return -1; }
-  float get_start_label(TimeBaseC*) override { return 0.0f; }
-  float get_end_label(TimeBaseC*) override { return 0.0f; }
-  ClassIdentC get_default_effect() override { return ClassIdentC(0, 0); }
   float get_width() override { return 1.0f; }
   float get_height() override { return 1.0f; }
   int get_texture_width() override { return 1; }

@@ -12,12 +12,6 @@
 
 #include <string>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-  fuzz_quiet_environment();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size > (1u << 20))

@@ -29,24 +29,20 @@ log=$(mktemp)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 unset SDL_VIDEODRIVER
 
-# find_window, shared with the end-to-end tests.
+# find_window, start_program and play_windowed, shared with the end-to-end tests.
 . "$repo/tests/x_display.sh"
 
 fail() { echo "screenshots: $*" >&2; cat "$log" >&2; exit 1; }
 
-cd "$(dirname "$program")"
-"$program" 2>"$log" &
-pid=$!
+start_program "$program" "$log"
 trap 'kill $pid 2>/dev/null || true; rm -f "$log"' EXIT
 
 dialog=$(find_window '^Kolvane$' 150) || fail "the setup dialog did not appear"
 sleep 1
 import -window "$dialog" "$out/setup-dialog.png"
 
-# Windowed play: clear the fullscreen check box, then press Play (2 pixels per dialog unit).
-xdotool mousemove --window "$dialog" 12 480 click 1
-sleep 0.3
-xdotool mousemove --window "$dialog" 270 478 click 1
+# Windowed play.
+play_windowed "$dialog"
 
 show=$(find_window '^Lumivoke Player' 300) || fail "the show window did not appear"
 started=$(date +%s%3N)

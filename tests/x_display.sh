@@ -21,3 +21,21 @@ x_server_up() {
   done
   return 1
 }
+
+# Starts the program from its own folder (plug-ins come from its "data" folder) with its
+# standard error into the file; $pid is its process, ended when the script exits. The
+# caller's `fail` reports a missing folder.
+start_program() { # program, error file
+  cd "$(dirname "$1")" || fail "no program directory"
+  "$1" 2>"$2" &
+  pid=$!
+  trap 'kill $pid 2>/dev/null' EXIT
+}
+
+# In the setup dialog: clear the fullscreen check box, then press Play (2 pixels per
+# dialog unit).
+play_windowed() { # dialog window
+  xdotool mousemove --window "$1" 12 480 click 1
+  sleep 0.3
+  xdotool mousemove --window "$1" 270 478 click 1
+}

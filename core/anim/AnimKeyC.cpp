@@ -95,27 +95,3 @@ void AnimKeyC::set_time(int time)
   m_time = time;
 }
 
-void AnimKeyC::set_flags(int flags)
-{
-  m_flags = flags;
-}
-
-void AnimKeyC::add_flags(int flags)
-{
-  m_flags |= flags;
-}
-
-void AnimKeyC::del_flags(int flags)
-{
-  m_flags &= ~flags;
-}
-
-void AnimKeyC::toggle_flags(int flags)
-{
-  m_flags ^= flags;
-}
-
-int AnimKeyC::get_flags()
-{
-  return m_flags;
-}

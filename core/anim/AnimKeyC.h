@@ -39,11 +39,11 @@ public:
   // Virtual operation order is part of the plug-in module interface; do not reorder.
   virtual int get_time();
   virtual void set_time(int time);
-  virtual void set_flags(int flags);
-  virtual void add_flags(int flags);
-  virtual void del_flags(int flags);
-  virtual void toggle_flags(int flags);
-  virtual int get_flags();
+  virtual void set_flags(int flags) { m_flags = flags; }
+  virtual void add_flags(int flags) { m_flags |= flags; }
+  virtual void del_flags(int flags) { m_flags &= ~flags; }
+  virtual void toggle_flags(int flags) { m_flags ^= flags; }
+  virtual int get_flags() { return m_flags; }
 
   int get_key_class() const { return m_key_class; }
   // The key time without a virtual call, for searches over sorted key lists.

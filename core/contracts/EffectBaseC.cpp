@@ -73,31 +73,6 @@ const char* EffectBaseC::get_name()
   return m_name.c_str();
 }
 
-void EffectBaseC::set_flags(uint32_t flags)
-{
-  m_flags = flags;
-}
-
-void EffectBaseC::add_flags(uint32_t flags)
-{
-  m_flags |= flags;
-}
-
-void EffectBaseC::del_flags(uint32_t flags)
-{
-  m_flags &= ~flags;
-}
-
-void EffectBaseC::toggle_flags(uint32_t flags)
-{
-  m_flags ^= flags;
-}
-
-uint32_t EffectBaseC::get_flags()
-{
-  return m_flags;
-}
-
 ActiveSpanC* EffectBaseC::get_time_segment()
 {
   return m_span;

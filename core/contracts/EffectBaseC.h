@@ -51,11 +51,11 @@ public:
   virtual int get_gizmo_count() = 0;
   // Null when out of range.
   virtual GizmoBaseC* get_gizmo(int index) = 0;
-  virtual void set_flags(uint32_t flags);
-  virtual void add_flags(uint32_t flags);
-  virtual void del_flags(uint32_t flags);
-  virtual void toggle_flags(uint32_t flags);
-  virtual uint32_t get_flags();
+  virtual void set_flags(uint32_t flags) { m_flags = flags; }
+  virtual void add_flags(uint32_t flags) { m_flags |= flags; }
+  virtual void del_flags(uint32_t flags) { m_flags &= ~flags; }
+  virtual void toggle_flags(uint32_t flags) { m_flags ^= flags; }
+  virtual uint32_t get_flags() { return m_flags; }
   virtual ActiveSpanC* get_time_segment();
   // SC_EFFECT.
   virtual SuperClassIdent get_super_class_id();

@@ -86,27 +86,3 @@ EffectBaseC* GizmoBaseC::get_parent()
   return m_parent;
 }
 
-void GizmoBaseC::set_flags(uint32_t flags)
-{
-  m_flags = flags;
-}
-
-void GizmoBaseC::add_flags(uint32_t flags)
-{
-  m_flags |= flags;
-}
-
-void GizmoBaseC::del_flags(uint32_t flags)
-{
-  m_flags &= ~flags;
-}
-
-void GizmoBaseC::toggle_flags(uint32_t flags)
-{
-  m_flags ^= flags;
-}
-
-uint32_t GizmoBaseC::get_flags()
-{
-  return m_flags;
-}

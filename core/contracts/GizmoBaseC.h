@@ -36,11 +36,11 @@ public:
   virtual int get_id();
   virtual void set_id(int id);
   virtual EffectBaseC* get_parent();
-  virtual void set_flags(uint32_t flags);
-  virtual void add_flags(uint32_t flags);
-  virtual void del_flags(uint32_t flags);
-  virtual void toggle_flags(uint32_t flags);
-  virtual uint32_t get_flags();
+  virtual void set_flags(uint32_t flags) { m_flags = flags; }
+  virtual void add_flags(uint32_t flags) { m_flags |= flags; }
+  virtual void del_flags(uint32_t flags) { m_flags &= ~flags; }
+  virtual void toggle_flags(uint32_t flags) { m_flags ^= flags; }
+  virtual uint32_t get_flags() { return m_flags; }
 
   // Makes the effect the gizmo's parent (the effect that lists a gizmo it does not own,
   // such as a scene player listing its scene's light gizmos). Not a virtual operation.

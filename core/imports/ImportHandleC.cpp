@@ -115,27 +115,3 @@ void ImportHandleC::set_name(const char* name)
   m_name = name ? name : "";
 }
 
-void ImportHandleC::set_flags(int flags)
-{
-  m_flags = flags;
-}
-
-void ImportHandleC::add_flags(int flags)
-{
-  m_flags |= flags;
-}
-
-void ImportHandleC::del_flags(int flags)
-{
-  m_flags &= ~flags;
-}
-
-void ImportHandleC::toggle_flags(int flags)
-{
-  m_flags ^= flags;
-}
-
-int ImportHandleC::get_flags()
-{
-  return m_flags;
-}

@@ -42,11 +42,11 @@ public:
   virtual void set_parent(int parent);
   virtual const char* get_name();
   virtual void set_name(const char* name);
-  virtual void set_flags(int flags);
-  virtual void add_flags(int flags);
-  virtual void del_flags(int flags);
-  virtual void toggle_flags(int flags);
-  virtual int get_flags();
+  virtual void set_flags(int flags) { m_flags = flags; }
+  virtual void add_flags(int flags) { m_flags |= flags; }
+  virtual void del_flags(int flags) { m_flags &= ~flags; }
+  virtual void toggle_flags(int flags) { m_flags ^= flags; }
+  virtual int get_flags() { return m_flags; }
 
 private:
   int m_reference_count;

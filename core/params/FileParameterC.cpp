@@ -53,17 +53,22 @@ DataObjectC* FileParameterC::create(DataObjectC* source)
   return new FileParameterC(source);
 }
 
-int FileParameterC::copy(DataObjectC* other)
+void FileParameterC::copy_file_fields(FileParameterC* source)
 {
-  FileParameterC* source = static_cast<FileParameterC*>(other);
-  if (!source || source == this || source->get_type() != get_type())
-    return 0;
   copy_common(source);
   m_file = source->m_file;
   m_super_class_filter = source->m_super_class_filter;
   m_class_filter = source->m_class_filter;
   m_time_offset = source->m_time_offset;
   m_time_scale = source->m_time_scale;
+}
+
+int FileParameterC::copy(DataObjectC* other)
+{
+  FileParameterC* source = static_cast<FileParameterC*>(other);
+  if (!source || source == this || source->get_type() != get_type())
+    return 0;
+  copy_file_fields(source);
   // The keys are copied too, so that a duplicate of an animated file parameter keeps them.
   if (m_controller && source->m_controller)
     m_controller->copy(source->m_controller);
@@ -75,12 +80,7 @@ int FileParameterC::restore(DataObjectC* other)
   FileParameterC* source = static_cast<FileParameterC*>(other);
   if (!source || source == this || source->get_type() != get_type())
     return 0;
-  copy_common(source);
-  m_file = source->m_file;
-  m_super_class_filter = source->m_super_class_filter;
-  m_class_filter = source->m_class_filter;
-  m_time_offset = source->m_time_offset;
-  m_time_scale = source->m_time_scale;
+  copy_file_fields(source);
   return 0;
 }
 
@@ -238,34 +238,32 @@ void FileParameterC::set_class_filter(ClassIdentC filter)
   m_class_filter = filter;
 }
 
-int FileParameterC::set_time_offset(int time, int offset)
+template <class KeyEdit, class StaticEdit>
+int FileParameterC::edit_timing(int time, KeyEdit edit_key, StaticEdit edit_static)
 {
   if (is_animated() && m_controller) {
     EditBracket controller_bracket(m_controller, m_undo);
     if (AnimFileKeyC* key = key_at(time)) {
       EditBracket key_bracket(key, m_undo);
-      key->set_time_offset(offset);
+      edit_key(key);
     }
     m_controller->prepare();
   } else {
-    m_time_offset = offset;
+    edit_static();
   }
   return notify(time);
 }
 
+int FileParameterC::set_time_offset(int time, int offset)
+{
+  return edit_timing(
+      time, [offset](AnimFileKeyC* key) { key->set_time_offset(offset); }, [&] { m_time_offset = offset; });
+}
+
 int FileParameterC::set_time_scale(int time, float scale)
 {
-  if (is_animated() && m_controller) {
-    EditBracket controller_bracket(m_controller, m_undo);
-    if (AnimFileKeyC* key = key_at(time)) {
-      EditBracket key_bracket(key, m_undo);
-      key->set_time_scale(scale);
-    }
-    m_controller->prepare();
-  } else {
-    m_time_scale = scale;
-  }
-  return notify(time);
+  return edit_timing(
+      time, [scale](AnimFileKeyC* key) { key->set_time_scale(scale); }, [&] { m_time_scale = scale; });
 }
 
 AnimFileKeyC* FileParameterC::lookup_key(int time)

@@ -58,6 +58,12 @@ private:
   AnimFileKeyC* lookup_key(int time);
   // Finds or adds the key of the time inside the controller's edit bracket.
   AnimFileKeyC* key_at(int time);
+  // Sets the timing value through `edit_key` on the key of the time (inside the edit
+  // brackets) when animated, else through `edit_static`; answers the update's result.
+  template <class KeyEdit, class StaticEdit>
+  int edit_timing(int time, KeyEdit edit_key, StaticEdit edit_static);
+  // Everything copy and restore take over from the other file parameter.
+  void copy_file_fields(FileParameterC* source);
 
   ImportHandleC* m_file;
   SuperClassIdent m_super_class_filter;

@@ -28,31 +28,6 @@ ParameterC::~ParameterC()
     release_object(m_controller);
 }
 
-void ParameterC::set_flags(uint32_t flags)
-{
-  m_flags = flags;
-}
-
-void ParameterC::add_flags(uint32_t flags)
-{
-  m_flags |= flags;
-}
-
-void ParameterC::del_flags(uint32_t flags)
-{
-  m_flags &= ~flags;
-}
-
-void ParameterC::toggle_flags(uint32_t flags)
-{
-  m_flags ^= flags;
-}
-
-uint32_t ParameterC::get_flags()
-{
-  return m_flags;
-}
-
 void ParameterC::set_aux(int aux)
 {
   m_aux = aux < 1 ? 1 : aux;

@@ -52,11 +52,11 @@ public:
   ~ParameterC() override;
 
   // Virtual operation order is part of the plug-in module interface; do not reorder.
-  virtual void set_flags(uint32_t flags);
-  virtual void add_flags(uint32_t flags);
-  virtual void del_flags(uint32_t flags);
-  virtual void toggle_flags(uint32_t flags);
-  virtual uint32_t get_flags();
+  virtual void set_flags(uint32_t flags) { m_flags = flags; }
+  virtual void add_flags(uint32_t flags) { m_flags |= flags; }
+  virtual void del_flags(uint32_t flags) { m_flags &= ~flags; }
+  virtual void toggle_flags(uint32_t flags) { m_flags ^= flags; }
+  virtual uint32_t get_flags() { return m_flags; }
   // Stores max(1, value).
   virtual void set_aux(int aux);
   virtual int get_aux();

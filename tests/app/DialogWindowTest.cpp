@@ -97,7 +97,8 @@ void feed(DialogWindowC& window, SDL_Event event)
   }
 }
 
-void press_key(DialogWindowC& window, SDL_Keycode key, Uint16 mod = KMOD_NONE)
+void press_key(DialogWindowC& window, SDL_Keycode key, Uint16 mod = KMOD_NONE,
+               SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN)
 {
   SDL_Event event;
   SDL_zero(event);
@@ -106,21 +107,14 @@ void press_key(DialogWindowC& window, SDL_Keycode key, Uint16 mod = KMOD_NONE)
   event.key.state = SDL_PRESSED;
   event.key.keysym.sym = key;
   event.key.keysym.mod = mod;
+  event.key.keysym.scancode = scancode;
   feed(window, event);
   window.render();
 }
 
 void press_escape(DialogWindowC& window)
 {
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = SDL_KEYDOWN;
-  event.key.windowID = window.get_window_id();
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = SDLK_ESCAPE;
-  event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-  feed(window, event);
-  window.render();
+  press_key(window, SDLK_ESCAPE, KMOD_NONE, SDL_SCANCODE_ESCAPE);
 }
 
 TEST_F(DialogWindowTest, EscapeClosesAnOpenResolutionListFirst)

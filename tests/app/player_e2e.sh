@@ -20,10 +20,7 @@ ms_since() { echo $(( $(now) - $1 )); }
 
 x_server_up || fail "the X server (${DISPLAY:-none}) did not answer"
 
-cd "$(dirname "$program")" || fail "no program directory"
-"$program" 2>"$err" &
-pid=$!
-trap 'kill $pid 2>/dev/null' EXIT
+start_program "$program" "$err"
 
 dialog=$(find_window '^Kolvane$' 100) || fail "the setup dialog did not appear (X server: $(xdotool getdisplaygeometry 2>&1))"
 sleep 0.5

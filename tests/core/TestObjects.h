@@ -4,6 +4,7 @@
 #include "contracts/EffectBaseC.h"
 #include "contracts/GizmoBaseC.h"
 #include "imports/ImageImportableC.h"
+#include "OneGizmoTestEffectC.h"
 #include "params/FileParameterC.h"
 #include "params/FloatParameterC.h"
 #include "params/ParamGizmoC.h"
@@ -71,36 +72,17 @@ public:
 
 // An effect with one "Transform" gizmo (id 0) holding "Position" (0), "Scale" (1) and
 // "Source" (2). Stored as chunk 0x1000 (the base) and 0x2000 (the gizmo).
-class TestEffectC : public EffectBaseC {
+class TestEffectC : public OneGizmoTestEffectC<TestEffectC> {
 public:
-  TestEffectC() : m_gizmo(new ParamGizmoC(this, "Transform", 0))
+  TestEffectC() : OneGizmoTestEffectC("Transform")
   {
     m_gizmo->add_parameter(new Vector2ParameterC(m_gizmo, "Position", Vec2C(1, 2), 0, PARAM_STYLE_POSITION, true,
                                                  Vec2C(), Vec2C(), 0.1f));
     m_gizmo->add_parameter(new FloatParameterC(m_gizmo, "Scale", 1.0f, 1, PARAM_STYLE_SCALE, true, 0.0f, 10.0f, 0.01f));
     m_gizmo->add_parameter(new FileParameterC(m_gizmo, "Source", SC_IMAGE, CID_NONE, 2, 0, true));
   }
-  explicit TestEffectC(DataObjectC* source) : EffectBaseC(source), m_gizmo(nullptr) {}
-  ~TestEffectC() override
-  {
-    if (!is_snapshot())
-      release_object(m_gizmo);
-  }
+  explicit TestEffectC(DataObjectC* source) : OneGizmoTestEffectC(source) {}
 
-  ObjectRootC* create() override { return new TestEffectC(); }
-  DataObjectC* create(DataObjectC* source) override { return new TestEffectC(source); }
-  int copy(DataObjectC* other) override
-  {
-    EffectBaseC::copy(other);
-    m_gizmo->copy(static_cast<TestEffectC*>(other)->m_gizmo);
-    return 0;
-  }
-  int restore(DataObjectC* other) override
-  {
-    EffectBaseC::restore(other);
-    m_gizmo = static_cast<TestEffectC*>(other)->m_gizmo;
-    return 0;
-  }
   int save(ChunkWriterC* writer) override
   {
     writer->begin_chunk(0x1000, 1);
@@ -122,8 +104,6 @@ public:
     });
   }
 
-  int get_gizmo_count() override { return 1; }
-  GizmoBaseC* get_gizmo(int index) override { return index == 0 ? m_gizmo : nullptr; }
   ClassIdentC get_class_id() override { return ClassIdentC(0, 555); }
   const char* get_class_name() override { return "Test Effect"; }
   int set_default_file(int time, ImportHandleC* file) override
@@ -151,7 +131,6 @@ public:
 
   ParamGizmoC* gizmo() { return m_gizmo; }
 
-  ParamGizmoC* m_gizmo;
   int last_notify[3] = {0, 0, 0};
   int notifications = 0;
 };

@@ -13,12 +13,14 @@
 #include "composition/LayerTrackC.h"
 #include "contracts/EffectBaseC.h"
 #include "contracts/GizmoBaseC.h"
+#include "FileText.h"
 #include "imports/ImportableBaseC.h"
 #include "imports/ImportHandleC.h"
 #include "imports/ImportListC.h"
 #include "params/ParameterC.h"
 #include "player/BuiltinClasses.h"
 #include "player/DemoPlayerC.h"
+#include "PngPixels.h"
 #include "registry/WellKnownIds.h"
 #include "stream/ChunkReaderC.h"
 #include "TempDir.h"
@@ -74,10 +76,7 @@ protected:
 
 nlohmann::json read_structure()
 {
-  std::ifstream file(SHOW_DIR + "/structure.json");
-  std::stringstream text;
-  text << file.rdbuf();
-  return nlohmann::json::parse(text.str(), nullptr, false);
+  return nlohmann::json::parse(read_file_text(SHOW_DIR + "/structure.json"), nullptr, false);
 }
 
 } // namespace
@@ -230,18 +229,7 @@ struct Frame {
 
 bool read_png_frame(const std::string& path, Frame& frame)
 {
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    return false;
-  image.format = PNG_FORMAT_RGB;
-  frame.width = static_cast<int>(image.width);
-  frame.height = static_cast<int>(image.height);
-  frame.rgb.resize(PNG_IMAGE_SIZE(image));
-  bool ok = png_image_finish_read(&image, nullptr, frame.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
+  return read_png_pixels(path, frame.width, frame.height, frame.rgb, PNG_FORMAT_RGB);
 }
 
 // Renders one frame of the shipped document at `time` with kvtool into `folder`.

@@ -2,6 +2,8 @@
 // to a piece of the intended length whose sections can be heard in its loudness, the
 // structure file matches it, and the pictures decode with libpng/libjpeg with the
 // properties their transparency modes rely on.
+#include "FileText.h"
+
 #include <gtest/gtest.h>
 
 #include <mpg123.h>
@@ -87,10 +89,7 @@ double rms(const DecodedMusic& music, double from_seconds, double to_seconds)
 
 nlohmann::json read_structure()
 {
-  std::ifstream file(SHOW_DIR + "/structure.json");
-  std::stringstream text;
-  text << file.rdbuf();
-  return nlohmann::json::parse(text.str(), nullptr, false);
+  return nlohmann::json::parse(read_file_text(SHOW_DIR + "/structure.json"), nullptr, false);
 }
 
 struct Picture {

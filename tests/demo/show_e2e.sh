@@ -20,17 +20,11 @@ fail() { echo "FAIL: $*"; echo "--- program output:"; cat "$err" 2>/dev/null; ex
 
 x_server_up || fail "the X server (${DISPLAY:-none}) did not answer"
 
-cd "$(dirname "$program")" || fail "no program directory"
-"$program" 2>"$err" &
-pid=$!
-trap 'kill $pid 2>/dev/null' EXIT
+start_program "$program" "$err"
 
 dialog=$(find_window '^Kolvane$' 150) || fail "the setup dialog did not appear"
 sleep 0.5
-# Clear the fullscreen check box, then Play (2 pixels per dialog unit).
-xdotool mousemove --window "$dialog" 12 480 click 1
-sleep 0.3
-xdotool mousemove --window "$dialog" 270 478 click 1
+play_windowed "$dialog"
 
 show=$(find_window '^Lumivoke Player' 300) || fail "the show window did not appear"
 # Twelve seconds in, the title stands over the aurora.

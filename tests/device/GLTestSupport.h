@@ -33,6 +33,33 @@ inline OpenGLDeviceC* make_device(int width, int height, int lw = 640, int lh = 
   return device;
 }
 
+// A test of one device made with make_device, released when the test ends.
+class GLDeviceTest : public ::testing::Test {
+protected:
+  void TearDown() override
+  {
+    if (device)
+      device->release();
+  }
+  // False (with the failure added) when no window or context can be made.
+  bool open(int width, int height, int lw = 640, int lh = 480, int type = 2)
+  {
+    device = make_device(width, height, lw, lh, type);
+    return device != nullptr;
+  }
+  // open, then the device active and cleared to the colour, depth 1 and stencil 0.
+  bool open_cleared(const RgbaC& colour, int width, int height, int lw = 640, int lh = 480)
+  {
+    if (!open(width, height, lw, lh))
+      return false;
+    device->activate();
+    device->clear(15, colour, 1.0f, 0);
+    return true;
+  }
+
+  OpenGLDeviceC* device = nullptr;
+};
+
 struct Pixel {
   int r, g, b, a;
 };

@@ -52,10 +52,11 @@ void draw_into(OpenGLDeviceC* device, OpenGLBufferC* buffer)
 
 } // namespace
 
-TEST(OpenGLBuffer, ViewportInterfaceFollowsTheRenderTarget)
+class OpenGLBuffer : public GLDeviceTest {};
+
+TEST_F(OpenGLBuffer, ViewportInterfaceFollowsTheRenderTarget)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(640, 480));
   OpenGLBufferC* buffer = make_buffer(device, 1, 64, 32);
   DeviceFacetC* window_viewport = device->get_interface(SC_VIEWPORT);
   EXPECT_EQ(window_viewport, device->get_viewport());
@@ -70,13 +71,11 @@ TEST(OpenGLBuffer, ViewportInterfaceFollowsTheRenderTarget)
   EXPECT_EQ(device->set_render_target(nullptr), nullptr);
   EXPECT_EQ(device->get_interface(SC_VIEWPORT), window_viewport);
   buffer->release();
-  device->release();
 }
 
-TEST(OpenGLBuffer, DrawnImageShowsThroughItsTextureInTheWindow)
+TEST_F(OpenGLBuffer, DrawnImageShowsThroughItsTextureInTheWindow)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(640, 480));
   OpenGLBufferC* buffer = make_buffer(device, 1, 64, 32);
   draw_into(device, buffer);
 
@@ -112,13 +111,11 @@ TEST(OpenGLBuffer, DrawnImageShowsThroughItsTextureInTheWindow)
   EXPECT_PIXEL(100, 240, 255, 0, 0);
   EXPECT_PIXEL(540, 240, 0, 255, 0);
   buffer->release();
-  device->release();
 }
 
-TEST(OpenGLBuffer, ReadsPixelsInEachFormat)
+TEST_F(OpenGLBuffer, ReadsPixelsInEachFormat)
 {
-  OpenGLDeviceC* device = make_device(320, 240);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(320, 240));
   OpenGLBufferC* buffer = make_buffer(device, 1, 64, 32);
   draw_into(device, buffer);
 
@@ -158,13 +155,11 @@ TEST(OpenGLBuffer, ReadsPixelsInEachFormat)
   EXPECT_EQ(read_before, read_after);
   EXPECT_EQ(SDL_GL_GetCurrentContext(), device->get_glrc());
   buffer->release();
-  device->release();
 }
 
-TEST(OpenGLBuffer, OtherModesMakeNoTexture)
+TEST_F(OpenGLBuffer, OtherModesMakeNoTexture)
 {
-  OpenGLDeviceC* device = make_device(320, 240);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(320, 240));
   OpenGLBufferC* buffer = make_buffer(device, 0, 16, 16);
   EXPECT_EQ(buffer->get_texture(), 0u);
   draw_into(device, buffer);
@@ -181,10 +176,9 @@ TEST(OpenGLBuffer, OtherModesMakeNoTexture)
   ASSERT_TRUE(buffer->read_pixels(BUFFER_PIXELS_RGBA, rgba.data()));
   EXPECT_EQ(rgba[0], 255);
   buffer->release();
-  device->release();
 }
 
-TEST(OpenGLBuffer, FailedInitLeavesStateOneAndDoesNothing)
+TEST_F(OpenGLBuffer, FailedInitLeavesStateOneAndDoesNothing)
 {
   use_offscreen_video();
   OpenGLDeviceC unopened;
@@ -219,7 +213,7 @@ TEST(OpenGLBuffer, FailedInitLeavesStateOneAndDoesNothing)
   device->release();
 }
 
-TEST(OpenGLBuffer, SurvivesItsDeviceWindowAndItsDevice)
+TEST_F(OpenGLBuffer, SurvivesItsDeviceWindowAndItsDevice)
 {
   OpenGLDeviceC* device = make_device(64, 64);
   ASSERT_NE(device, nullptr);

@@ -54,7 +54,9 @@ int drain_quit_requests(void* window)
 
 } // namespace
 
-TEST(OpenGLDevice, WindowedInitMakesAnAspectFitView)
+class OpenGLDevice : public GLDeviceTest {};
+
+TEST_F(OpenGLDevice, WindowedInitMakesAnAspectFitView)
 {
   struct Case {
     int w, h;
@@ -81,7 +83,7 @@ TEST(OpenGLDevice, WindowedInitMakesAnAspectFitView)
   }
 }
 
-TEST(OpenGLDevice, TitleCarriesTheDeviceCounter)
+TEST_F(OpenGLDevice, TitleCarriesTheDeviceCounter)
 {
   const int before = OpenGLDeviceC::get_device_counter();
   OpenGLDeviceC* device = make_device(320, 240);
@@ -92,18 +94,16 @@ TEST(OpenGLDevice, TitleCarriesTheDeviceCounter)
   device->release();
 }
 
-TEST(OpenGLDevice, WindowedWindowIsPlacedAtTheOrigin)
+TEST_F(OpenGLDevice, WindowedWindowIsPlacedAtTheOrigin)
 {
-  OpenGLDeviceC* device = make_device(320, 240);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(320, 240));
   int x = -1, y = -1;
   SDL_GetWindowPosition(static_cast<SDL_Window*>(device->get_hwnd()), &x, &y);
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
-  device->release();
 }
 
-TEST(OpenGLDevice, BadArgumentsCreateNoWindow)
+TEST_F(OpenGLDevice, BadArgumentsCreateNoWindow)
 {
   use_offscreen_video();
   OpenGLDeviceC device;
@@ -115,10 +115,9 @@ TEST(OpenGLDevice, BadArgumentsCreateNoWindow)
   EXPECT_FALSE(device.configure());
 }
 
-TEST(OpenGLDevice, ClearReachesTheMargins)
+TEST_F(OpenGLDevice, ClearReachesTheMargins)
 {
-  OpenGLDeviceC* device = make_device(800, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(800, 480));
   device->activate();
   ViewportInterfaceC* viewport = device->get_viewport();
   // A projection for the layout turns the scissor on around the layout only.
@@ -135,13 +134,11 @@ TEST(OpenGLDevice, ClearReachesTheMargins)
   float depth = 0.0f;
   glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
   EXPECT_NEAR(depth, 0.25f, 1e-3);
-  device->release();
 }
 
-TEST(OpenGLDevice, RenderStateIsSavedAndRestored)
+TEST_F(OpenGLDevice, RenderStateIsSavedAndRestored)
 {
-  OpenGLDeviceC* device = make_device(320, 240);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(320, 240));
   device->activate();
   glDisable(GL_BLEND);
   glMatrixMode(GL_PROJECTION);
@@ -156,13 +153,11 @@ TEST(OpenGLDevice, RenderStateIsSavedAndRestored)
   glGetFloatv(GL_PROJECTION_MATRIX, m);
   EXPECT_FLOAT_EQ(m[0], 1.0f);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-  device->release();
 }
 
-TEST(OpenGLDevice, EscapePostsOneQuitRequestAndKeepsTheWindow)
+TEST_F(OpenGLDevice, EscapePostsOneQuitRequestAndKeepsTheWindow)
 {
-  OpenGLDeviceC* device = make_device(320, 240);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(320, 240));
   SDL_Window* window = static_cast<SDL_Window*>(device->get_hwnd());
   drain_quit_requests(window);
   push_event(escape_key(window));
@@ -174,13 +169,11 @@ TEST(OpenGLDevice, EscapePostsOneQuitRequestAndKeepsTheWindow)
   other.key.keysym.sym = SDLK_SPACE;
   push_event(other);
   EXPECT_EQ(drain_quit_requests(window), 0);
-  device->release();
 }
 
-TEST(OpenGLDevice, ClosingPostsOneQuitRequestAndKeepsTheWindow)
+TEST_F(OpenGLDevice, ClosingPostsOneQuitRequestAndKeepsTheWindow)
 {
-  OpenGLDeviceC* device = make_device(320, 240);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(320, 240));
   SDL_Window* window = static_cast<SDL_Window*>(device->get_hwnd());
   drain_quit_requests(window);
   // Closing the last window brings SDL_QUIT as well; both make one request.
@@ -194,22 +187,19 @@ TEST(OpenGLDevice, ClosingPostsOneQuitRequestAndKeepsTheWindow)
   // A later close asks again.
   push_event(close_window(window));
   EXPECT_EQ(drain_quit_requests(window), 1);
-  device->release();
 }
 
-TEST(OpenGLDevice, ResizeEventRefitsTheView)
+TEST_F(OpenGLDevice, ResizeEventRefitsTheView)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(640, 480));
   SDL_Window* window = static_cast<SDL_Window*>(device->get_hwnd());
   SDL_SetWindowSize(window, 800, 480);
   drain_quit_requests(window);
   EXPECT_EQ(device->get_viewport()->get_width(), 800);
   EXPECT_TRUE(device->get_viewport()->get_view_box() == Box2C(Vec2C(-80, 0), Vec2C(720, 480)));
-  device->release();
 }
 
-TEST(OpenGLDevice, FullscreenUsesTheFirstLargeEnoughModeAndKeepsTheAskedViewport)
+TEST_F(OpenGLDevice, FullscreenUsesTheFirstLargeEnoughModeAndKeepsTheAskedViewport)
 {
   use_offscreen_video();
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -236,7 +226,7 @@ TEST(OpenGLDevice, FullscreenUsesTheFirstLargeEnoughModeAndKeepsTheAskedViewport
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-TEST(OpenGLDevice, FullscreenWithoutASuitableModeFails)
+TEST_F(OpenGLDevice, FullscreenWithoutASuitableModeFails)
 {
   use_offscreen_video();
   OpenGLDeviceC device;
@@ -249,10 +239,9 @@ TEST(OpenGLDevice, FullscreenWithoutASuitableModeFails)
   EXPECT_FALSE(device.get_display_mode_changed());
 }
 
-TEST(OpenGLDevice, SwitchesToFullscreenAndBack)
+TEST_F(OpenGLDevice, SwitchesToFullscreenAndBack)
 {
-  OpenGLDeviceC* device = make_device(800, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(800, 480));
   SDL_Window* window = static_cast<SDL_Window*>(device->get_hwnd());
   EXPECT_FALSE(device->set_windowed());
   // 24 bits, as SDL names 8-bit RGB, finds the same modes as the desktop's 32.
@@ -264,10 +253,9 @@ TEST(OpenGLDevice, SwitchesToFullscreenAndBack)
   EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
   EXPECT_EQ(device->get_viewport()->get_width(), 800);
   EXPECT_TRUE(device->get_viewport()->get_view_box() == Box2C(Vec2C(-80, 0), Vec2C(720, 480)));
-  device->release();
 }
 
-TEST(OpenGLDevice, MainContextLivesWhileDeviceWindowsDo)
+TEST_F(OpenGLDevice, MainContextLivesWhileDeviceWindowsDo)
 {
   EXPECT_EQ(OpenGLDeviceC::get_main_glrc(), nullptr);
   OpenGLDeviceC* first = make_device(64, 64);
@@ -300,17 +288,15 @@ TEST(OpenGLDevice, MainContextLivesWhileDeviceWindowsDo)
   third->release();
 }
 
-TEST(OpenGLDevice, ConfigureShowsTheDriverStrings)
+TEST_F(OpenGLDevice, ConfigureShowsTheDriverStrings)
 {
-  OpenGLDeviceC* device = make_device(64, 64);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(64, 64));
   CaptureStderr capture;
   EXPECT_TRUE(device->configure());
   const std::string text = capture.finish();
   EXPECT_NE(text.find("VENDOR:\n"), std::string::npos);
   EXPECT_NE(text.find("\n\nRENDERER:\n"), std::string::npos);
   EXPECT_NE(text.find("\n\nEXTENSIONS:\n"), std::string::npos);
-  device->release();
 }
 
 namespace {
@@ -322,7 +308,7 @@ void record_message(void* context, const WindowMessage& message)
 
 } // namespace
 
-TEST(OpenGLDevice, ChildWindowKeepsItsScaleAndPassesInputToItsParent)
+TEST_F(OpenGLDevice, ChildWindowKeepsItsScaleAndPassesInputToItsParent)
 {
   use_offscreen_video();
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -359,7 +345,7 @@ TEST(OpenGLDevice, ChildWindowKeepsItsScaleAndPassesInputToItsParent)
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-TEST(OpenGLDevice, OwnChildWindowHandlesClosing)
+TEST_F(OpenGLDevice, OwnChildWindowHandlesClosing)
 {
   use_offscreen_video();
   OpenGLDeviceC device;
@@ -373,10 +359,9 @@ TEST(OpenGLDevice, OwnChildWindowHandlesClosing)
 // On an offscreen surface (as here) swapping does nothing; the flip still has to send each
 // frame's drawing on, or the driver gathers frame after frame: memory grows with every
 // frame and some later frame takes very long.
-TEST(OpenGLDevice, FlippedFramesDoNotPileUp)
+TEST_F(OpenGLDevice, FlippedFramesDoNotPileUp)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(640, 480));
   device->activate();
   ViewportInterfaceC* viewport = device->get_viewport();
   // Many small triangles a frame, then a yellow one in a corner.
@@ -425,5 +410,4 @@ TEST(OpenGLDevice, FlippedFramesDoNotPileUp)
   // The frames are drawn.
   frame(600);
   EXPECT_PIXEL(3, 476, 255, 255, 0);
-  device->release();
 }

@@ -26,12 +26,11 @@ int count_not_black(int x, int y, int w, int h)
 
 } // namespace
 
-TEST(OpenGLDraw, FillLayoutCoversTheLayoutOnly)
+class OpenGLDraw : public GLDeviceTest {};
+
+TEST_F(OpenGLDraw, FillLayoutCoversTheLayoutOnly)
 {
-  OpenGLDeviceC* device = make_device(800, 480);
-  ASSERT_NE(device, nullptr);
-  device->activate();
-  device->clear(15, RgbaC(1, 0, 0, 1), 1.0f, 0);
+  ASSERT_TRUE(open_cleared(RgbaC(1, 0, 0, 1), 800, 480));
   GuiPainterC* painter = painter_of(device);
   painter->begin_draw();
   EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
@@ -46,15 +45,13 @@ TEST(OpenGLDraw, FillLayoutCoversTheLayoutOnly)
   GLboolean mask = GL_FALSE;
   glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
   EXPECT_EQ(mask, GL_TRUE);
-  device->release();
 }
 
 // An effect drawn before may leave face culling on for either side, and lighting on: the
 // fill shows all the same and leaves that state for the effects after it.
-TEST(OpenGLDraw, FillLayoutIgnoresAndKeepsCullingAndLighting)
+TEST_F(OpenGLDraw, FillLayoutIgnoresAndKeepsCullingAndLighting)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(640, 480));
   device->activate();
   GuiPainterC* painter = painter_of(device);
   for (GLenum culled : {GL_FRONT, GL_BACK, GL_FRONT_AND_BACK}) {
@@ -75,15 +72,11 @@ TEST(OpenGLDraw, FillLayoutIgnoresAndKeepsCullingAndLighting)
     glDisable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
   }
-  device->release();
 }
 
-TEST(OpenGLDraw, BoxLineAndPointPixels)
+TEST_F(OpenGLDraw, BoxLineAndPointPixels)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
-  device->activate();
-  device->clear(15, RgbaC(0, 0, 0, 1), 1.0f, 0);
+  ASSERT_TRUE(open_cleared(RgbaC(0, 0, 0, 1), 640, 480));
   GuiPainterC* painter = painter_of(device);
   painter->begin_draw();
   painter->set_color(RgbaC(0, 1, 0, 1));
@@ -100,15 +93,11 @@ TEST(OpenGLDraw, BoxLineAndPointPixels)
   EXPECT_PIXEL(301, 301, 255, 255, 0);
   EXPECT_PIXEL(400, 30, 255, 255, 0);
   EXPECT_PIXEL(402, 30, 0, 0, 0);
-  device->release();
 }
 
-TEST(OpenGLDraw, TextNeedsAFont)
+TEST_F(OpenGLDraw, TextNeedsAFont)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
-  device->activate();
-  device->clear(15, RgbaC(0, 0, 0, 1), 1.0f, 0);
+  ASSERT_TRUE(open_cleared(RgbaC(0, 0, 0, 1), 640, 480));
   GuiPainterC* painter = painter_of(device);
   painter->begin_draw();
   painter->set_color(RgbaC(1, 1, 1, 1));
@@ -121,10 +110,9 @@ TEST(OpenGLDraw, TextNeedsAFont)
   EXPECT_GT(lit, 30);
   // Text that reaches byte 255 and control codes draws without reaching other lists.
   painter->draw_text(Vec2C(100, 200), "\x01\xff\xfe");
-  device->release();
 }
 
-TEST(OpenGLDraw, BuiltinFontHasGlyphsForPrintableAscii)
+TEST_F(OpenGLDraw, BuiltinFontHasGlyphsForPrintableAscii)
 {
   const BitmapFontC& font = BitmapFontC::get_builtin();
   EXPECT_GT(font.get_height(), 0);
@@ -139,12 +127,9 @@ TEST(OpenGLDraw, BuiltinFontHasGlyphsForPrintableAscii)
   EXPECT_EQ(font.get_rows(255), nullptr);
 }
 
-TEST(OpenGLDraw, CircleAndGridDrawAroundTheCentre)
+TEST_F(OpenGLDraw, CircleAndGridDrawAroundTheCentre)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
-  device->activate();
-  device->clear(15, RgbaC(0, 0, 0, 1), 1.0f, 0);
+  ASSERT_TRUE(open_cleared(RgbaC(0, 0, 0, 1), 640, 480));
   GuiPainterC* painter = painter_of(device);
   painter->begin_draw();
   painter->set_color(RgbaC(1, 1, 1, 1));
@@ -156,5 +141,4 @@ TEST(OpenGLDraw, CircleAndGridDrawAroundTheCentre)
   painter->draw_grid(100, 100, 0.0f); // no spacing: nothing, and no endless loop
   painter->draw_grid(100.5f, 100.5f, 25.0f);
   EXPECT_EQ(count_not_black(0, 0, 120, 120), 9);
-  device->release();
 }

@@ -2,7 +2,9 @@
 
 #include <GL/glu.h>
 
-TEST(OpenGLViewport, ConvertsBetweenLayoutAndWindow)
+class OpenGLViewport : public GLDeviceTest {};
+
+TEST_F(OpenGLViewport, ConvertsBetweenLayoutAndWindow)
 {
   OpenGLViewportC viewport;
   viewport.set_layout_box(Box2C(Vec2C(0, 0), Vec2C(640, 480)));
@@ -27,7 +29,7 @@ TEST(OpenGLViewport, ConvertsBetweenLayoutAndWindow)
   EXPECT_EQ(scissor[3], 380);
 }
 
-TEST(OpenGLViewport, DegenerateWindowOrViewGivesZeroScale)
+TEST_F(OpenGLViewport, DegenerateWindowOrViewGivesZeroScale)
 {
   struct Case {
     int w, h;
@@ -47,10 +49,9 @@ TEST(OpenGLViewport, DegenerateWindowOrViewGivesZeroScale)
   }
 }
 
-TEST(OpenGLViewport, FullLayoutScissorInTheWindow)
+TEST_F(OpenGLViewport, FullLayoutScissorInTheWindow)
 {
-  OpenGLDeviceC* device = make_device(800, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(800, 480));
   device->activate();
   OpenGLViewportC* viewport = device->get_viewport();
   EXPECT_TRUE(viewport->layout_to_window(Vec2C(0, 0)) == Vec2C(80, 0));
@@ -68,13 +69,11 @@ TEST(OpenGLViewport, FullLayoutScissorInTheWindow)
   EXPECT_NEAR(m[0], 2.0 / 800, 1e-6);
   EXPECT_NEAR(m[5], 2.0 / 480, 1e-6);
   EXPECT_EQ(viewport->get_projection_mode(), PROJECTION_ORTHO_PIXELS);
-  device->release();
 }
 
-TEST(OpenGLViewport, OrthoOverTheViewBoxIsThePlainOrtho)
+TEST_F(OpenGLViewport, OrthoOverTheViewBoxIsThePlainOrtho)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(640, 480));
   device->activate();
   OpenGLViewportC* viewport = device->get_viewport();
   viewport->set_ortho(viewport->get_view_box(), 0, 640, 480, 0, -1, 1);
@@ -107,17 +106,13 @@ TEST(OpenGLViewport, OrthoOverTheViewBoxIsThePlainOrtho)
   for (int i = 0; i < 16; ++i)
     EXPECT_NEAR(actual[i], expected[i], 1e-6) << i;
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
-  device->release();
 }
 
-TEST(OpenGLViewport, OrthoForARectangleDrawsIntoIt)
+TEST_F(OpenGLViewport, OrthoForARectangleDrawsIntoIt)
 {
   // Unit square mapped onto the layout rectangle (100, 100)-(300, 200) of a letter-boxed
   // 800 x 480 window: a full quad fills exactly that rectangle (shifted by the margin).
-  OpenGLDeviceC* device = make_device(800, 480);
-  ASSERT_NE(device, nullptr);
-  device->activate();
-  device->clear(15, RgbaC(0, 0, 0, 1), 1.0f, 0);
+  ASSERT_TRUE(open_cleared(RgbaC(0, 0, 0, 1), 800, 480));
   OpenGLViewportC* viewport = device->get_viewport();
   viewport->set_ortho(Box2C(Vec2C(100, 100), Vec2C(300, 200)), 0, 1, 1, 0, -1, 1);
   glColor3f(0, 1, 0);
@@ -131,13 +126,11 @@ TEST(OpenGLViewport, OrthoForARectangleDrawsIntoIt)
   EXPECT_PIXEL(380 - 5, 200 - 5, 0, 255, 0);
   EXPECT_PIXEL(180 - 5, 150, 0, 0, 0); // the scissor keeps the rest clean
   EXPECT_PIXEL(380 + 5, 150, 0, 0, 0);
-  device->release();
 }
 
-TEST(OpenGLViewport, PerspectiveCentresOnTheRectangleAndSpansItsWidth)
+TEST_F(OpenGLViewport, PerspectiveCentresOnTheRectangleAndSpansItsWidth)
 {
-  OpenGLDeviceC* device = make_device(640, 480);
-  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(open(640, 480));
   device->activate();
   OpenGLViewportC* viewport = device->get_viewport();
   viewport->set_perspective(Box2C(Vec2C(0, 0), Vec2C(320, 240)), 90.0f, 1.0f, 1.0f, 100.0f);
@@ -158,5 +151,4 @@ TEST(OpenGLViewport, PerspectiveCentresOnTheRectangleAndSpansItsWidth)
   glGetIntegerv(GL_SCISSOR_BOX, box);
   EXPECT_EQ(box[2], 320);
   EXPECT_EQ(box[3], 240);
-  device->release();
 }

@@ -255,14 +255,14 @@ TEST(BlurGizmo, RoundTripUsesChunkPerId)
   BlurGizmoC blur;
   set_int(&blur, BlurGizmoC::ENABLED, 1);
   set_float(&blur, end_id(BlurGizmoC::GROUP_SCALE_X), 3.5f);
-  const FxBytes document = save_document(blur);
-  const auto chunks = top_chunks(document);
+  const FxBytes document = save_one_chunk(blur);
+  const auto chunks = one_chunk_children(document);
   ASSERT_EQ(chunks.size(), 43u);
   EXPECT_EQ(chunks[0], std::make_pair(0x1000u, 2u));
   for (int id = 0; id < 42; ++id)
     EXPECT_EQ(chunks[1 + id], std::make_pair(0x2000u + id, 2u));
   BlurGizmoC loaded;
-  ASSERT_EQ(load_document(loaded, document), 0);
+  ASSERT_EQ(load_one_chunk(loaded, document), 0);
   EXPECT_EQ(static_cast<IntParameterC*>(loaded.get_parameter(0))->get_value(0), 1);
   EXPECT_FLOAT_EQ(static_cast<FloatParameterC*>(loaded.get_parameter(end_id(BlurGizmoC::GROUP_SCALE_X)))->get_value(0),
                   3.5f);

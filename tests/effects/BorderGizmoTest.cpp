@@ -52,9 +52,9 @@ TEST(BorderGizmo, StoresShiftsUnderTheirOwnChunksAndLoadsThemBack)
   set_vec2(&gizmo, BorderGizmoC::UR_SHIFT, 3, 4);
   set_vec2(&gizmo, BorderGizmoC::BR_SHIFT, 5, 6);
   set_vec2(&gizmo, BorderGizmoC::BL_SHIFT, 7, 8);
-  const FxBytes document = save_document(gizmo);
+  const FxBytes document = save_one_chunk(gizmo);
 
-  const auto chunks = top_chunks(document);
+  const auto chunks = one_chunk_children(document);
   const uint32_t order[] = {0x1000, 0x5000, 0x3000, 0x7000, 0x8000, 0x8001, 0x8002, 0x8003};
   ASSERT_EQ(chunks.size(), 8u);
   for (size_t i = 0; i < chunks.size(); ++i) {
@@ -63,13 +63,13 @@ TEST(BorderGizmo, StoresShiftsUnderTheirOwnChunksAndLoadsThemBack)
   }
   // 0x8003 holds "BR Shift", 0x8002 "BL Shift".
   Vector2ParameterC probe;
-  ASSERT_EQ(load_document(probe, child_document(document, 0x8003)), 0);
+  ASSERT_EQ(load_one_chunk(probe, child_document(document, 0x8003)), 0);
   EXPECT_TRUE(probe.get_value(0) == Vec2C(5, 6));
-  ASSERT_EQ(load_document(probe, child_document(document, 0x8002)), 0);
+  ASSERT_EQ(load_one_chunk(probe, child_document(document, 0x8002)), 0);
   EXPECT_TRUE(probe.get_value(0) == Vec2C(7, 8));
 
   BorderGizmoC loaded;
-  ASSERT_EQ(load_document(loaded, document), 0);
+  ASSERT_EQ(load_one_chunk(loaded, document), 0);
   loaded.evaluate(0);
   EXPECT_TRUE(loaded.is_enabled());
   EXPECT_EQ(loaded.get_size(), 7);

@@ -114,7 +114,7 @@ TEST_F(Conformance, PngSuite)
 
     // The same document loads back.
     PngImportC reloaded;
-    EXPECT_EQ(load_object(reloaded, save_object(importer)), 0) << name;
+    EXPECT_EQ(load_object(reloaded, save_one_chunk(importer)), 0) << name;
 
     // Pixels match a plain libpng decode to 8-bit RGBA; the alpha only where the decode has
     // an alpha channel (a gray or RGB file's transparency chunk does not give it one).

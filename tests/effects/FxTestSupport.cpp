@@ -83,45 +83,6 @@ std::string describe(const FxPixel& p)
   return text;
 }
 
-FxBytes save_document(DataObjectC& object)
-{
-  ChunkWriterC writer;
-  writer.open_memory(DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE_LENGTH);
-  writer.begin_chunk(0x1000, 1);
-  object.save(&writer);
-  writer.end_chunk();
-  writer.close();
-  return writer.get_data();
-}
-
-int load_document(DataObjectC& object, const FxBytes& document)
-{
-  ChunkReaderC reader(nullptr);
-  int result =
-      reader.open_memory(document.data(), static_cast<int>(document.size()), DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE_LENGTH);
-  if (result != 0)
-    return result;
-  result = reader.open_chunk();
-  if (result != 0)
-    return result;
-  return object.load(&reader);
-}
-
-std::vector<std::pair<uint32_t, uint32_t>> top_chunks(const FxBytes& document)
-{
-  std::vector<std::pair<uint32_t, uint32_t>> chunks;
-  ChunkReaderC reader(nullptr);
-  if (reader.open_memory(document.data(), static_cast<int>(document.size()), DOCUMENT_SIGNATURE,
-                         DOCUMENT_SIGNATURE_LENGTH) != 0 ||
-      reader.open_chunk() != 0)
-    return chunks;
-  while (reader.open_chunk() == 0) {
-    chunks.emplace_back(reader.get_chunk_id(), reader.get_chunk_version());
-    reader.close_chunk();
-  }
-  return chunks;
-}
-
 bool write_png_rgba(const std::string& path, int width, int height, const FxBytes& rgba)
 {
   FILE* file = std::fopen(path.c_str(), "wb");

@@ -1,12 +1,17 @@
 #pragma once
 // Test helpers for the built-in effects and gizmos: a real OpenGL device in a device set
 // (SDL's offscreen driver under ctest) with a layout where one unit is one pixel, pixel
-// read-back, document round trips through the chunk streams, a PNG written with libpng,
+// read-back, documents cut from a one-chunk document (OneChunkDocument.h), a PNG written with libpng,
 // and small importables of the tests' own for tests that are about geometry only.
+#include "contracts/EffectBaseC.h"
 #include "DeviceSetC.h"
 #include "ImageMapImportableC.h"
 #include "imports/ImageImportableC.h"
+#include "OneChunkDocument.h"
 #include "OpenGLDeviceC.h"
+#include "TestImportableC.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -51,11 +56,25 @@ private:
 bool near_colour(const FxPixel& p, int r, int g, int b, int tolerance = 4);
 std::string describe(const FxPixel& p);
 
-// A document with one chunk holding the object's own chunks; and back.
-FxBytes save_document(DataObjectC& object);
-int load_document(DataObjectC& object, const FxBytes& document);
-// (id, version) of the chunks directly inside the document's one outer chunk.
-std::vector<std::pair<uint32_t, uint32_t>> top_chunks(const FxBytes& document);
+// A test that draws effects into a GLScene; it fails at the start without a device.
+class GLSceneTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_NE(scene.device(), nullptr) << scene.error(); }
+  // Draws one frame with the effect at the time on a black background.
+  void draw(EffectBaseC& effect, int time = 0)
+  {
+    scene.begin_frame();
+    effect.eval_state(time, scene.devices(), nullptr);
+  }
+  void expect_colour(float x, float y, int r, int g, int b)
+  {
+    const FxPixel p = scene.pixel_at(x, y);
+    EXPECT_TRUE(near_colour(p, r, g, b)) << "at (" << x << ", " << y << "): " << describe(p) << ", expected " << r
+                                         << " " << g << " " << b;
+  }
+
+  GLScene scene;
+};
 
 // A document whose one chunk holds the payload of the child chunk `id` of the document's
 // outer chunk (empty when there is none).
@@ -66,30 +85,20 @@ bool write_png_rgba(const std::string& path, int width, int height, const FxByte
 
 // An image importable of the tests' own: only a size; bind_texture binds no texture (so
 // the quad shows the fill colour). For tests about geometry, not about textures.
-class SizeOnlyImageC : public ImageImportableC {
+class SizeOnlyImageC : public TestImportableC<ImageImportableC> {
 public:
   SizeOnlyImageC(float width, float height) : m_width(width), m_height(height) {}
   ObjectRootC* create() override { return new SizeOnlyImageC(m_width, m_height); }
   DataObjectC* create(DataObjectC*) override { return new SizeOnlyImageC(m_width, m_height); }
-  int copy(DataObjectC*) override { return 0; }
-  int restore(DataObjectC*) override { return 0; }
-  int save(ChunkWriterC*) override { return 0; }
-  int load(ChunkReaderC*) override { return 0; }
   const char* get_filename() override { return "size-only"; }
-  int initialize(int, DeviceSetC*, TimeBaseC*) override { return 0; }
   ClassIdentC get_class_id() override { return ClassIdentC(0x7E57, 1); }
   const char* get_class_name() override { return "size only"; }
-  const char* get_info() override { return ""; }
   int eval_state(int time, DeviceSetC*, TimeBaseC*) override
   {
     last_time = time;
     ++eval_count;
     return 0;
   }
-  int get_duration(TimeBaseC*) override { return -1; }
-  float get_start_label(TimeBaseC*) override { return 0.0f; }
-  float get_end_label(TimeBaseC*) override { return 0.0f; }
-  ClassIdentC get_default_effect() override { return ClassIdentC(0, 0); }
   float get_width() override { return m_width; }
   float get_height() override { return m_height; }
   int get_texture_width() override { return 0; }
@@ -109,7 +118,7 @@ private:
 };
 
 // An image-map importable of the tests' own with named rectangles.
-class TestImageMapC : public ImageMapImportableC {
+class TestImageMapC : public TestImportableC<ImageMapImportableC> {
 public:
   struct Map {
     std::string name;
@@ -118,20 +127,9 @@ public:
   explicit TestImageMapC(std::vector<Map> maps) : m_maps(std::move(maps)) {}
   ObjectRootC* create() override { return new TestImageMapC(m_maps); }
   DataObjectC* create(DataObjectC*) override { return new TestImageMapC(m_maps); }
-  int copy(DataObjectC*) override { return 0; }
-  int restore(DataObjectC*) override { return 0; }
-  int save(ChunkWriterC*) override { return 0; }
-  int load(ChunkReaderC*) override { return 0; }
   const char* get_filename() override { return "maps"; }
-  int initialize(int, DeviceSetC*, TimeBaseC*) override { return 0; }
   ClassIdentC get_class_id() override { return ClassIdentC(0x7E57, 2); }
   const char* get_class_name() override { return "test maps"; }
-  const char* get_info() override { return ""; }
-  int eval_state(int, DeviceSetC*, TimeBaseC*) override { return 0; }
-  int get_duration(TimeBaseC*) override { return -1; }
-  float get_start_label(TimeBaseC*) override { return 0.0f; }
-  float get_end_label(TimeBaseC*) override { return 0.0f; }
-  ClassIdentC get_default_effect() override { return ClassIdentC(0, 0); }
   uint16_t get_map_count() override { return static_cast<uint16_t>(m_maps.size()); }
   const char* get_map_name(int index) override
   {

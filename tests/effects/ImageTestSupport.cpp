@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <jpeglib.h>
 
@@ -164,7 +165,7 @@ bool reference_png_rgba(const Bytes& file, int& width, int& height, Bytes& rgba)
 // ---------------------------------------------------------------------------------------
 // JPEG writing
 
-Bytes encode_jpeg(int width, int height, const Bytes& rgb, int quality, bool progressive)
+Bytes encode_jpeg_rows(const JpegSpec& spec, const std::function<const uint8_t*(int)>& row_at)
 {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr errors;
@@ -173,17 +174,22 @@ Bytes encode_jpeg(int width, int height, const Bytes& rgb, int quality, bool pro
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  cinfo.image_width = static_cast<JDIMENSION>(spec.width);
+  cinfo.image_height = static_cast<JDIMENSION>(spec.height);
+  cinfo.input_components = spec.gray ? 1 : 3;
+  cinfo.in_color_space = spec.gray ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  if (progressive)
+  jpeg_set_quality(&cinfo, spec.quality, TRUE);
+  if (spec.dense) {
+    cinfo.optimize_coding = TRUE;
+    for (int i = 0; i < cinfo.num_components; ++i)
+      cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+  }
+  if (spec.progressive)
     jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb.data() + static_cast<size_t>(cinfo.next_scanline) * width * 3);
+    JSAMPROW row = const_cast<JSAMPROW>(row_at(static_cast<int>(cinfo.next_scanline)));
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -191,6 +197,16 @@ Bytes encode_jpeg(int width, int height, const Bytes& rgb, int quality, bool pro
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return out;
+}
+
+Bytes encode_jpeg(int width, int height, const Bytes& rgb, int quality, bool progressive)
+{
+  JpegSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.quality = quality;
+  spec.progressive = progressive;
+  return encode_jpeg_rows(spec, [&](int y) { return rgb.data() + static_cast<size_t>(y) * width * 3; });
 }
 
 Bytes jpeg_with_empty_scan(int width, int height)
@@ -242,30 +258,29 @@ bool write_file(const std::string& path, const Bytes& data)
   return std::fclose(file) == 0 && ok;
 }
 
-Bytes save_object(DataObjectC& object)
-{
-  ChunkWriterC writer;
-  writer.open_memory(DOCUMENT_SIGNATURE, DOCUMENT_SIGNATURE_LENGTH);
-  writer.begin_chunk(0x1000, 1);
-  object.save(&writer);
-  writer.end_chunk();
-  writer.close();
-  return writer.get_data();
-}
-
 int load_object(DataObjectC& object, const Bytes& document)
 {
-  ChunkReaderC reader(nullptr);
-  int result = reader.open_memory(document.data(), static_cast<int>(document.size()), DOCUMENT_SIGNATURE,
-                                  DOCUMENT_SIGNATURE_LENGTH);
-  if (result != 0)
-    return result;
-  result = reader.open_chunk();
-  if (result != 0)
-    return result;
-  result = object.load(&reader);
+  const int result = load_one_chunk(object, document);
   // An importer answers 1 when its chunks ended normally; for these tests that is success.
   return result == 1 ? 0 : result;
+}
+
+Bytes png_settings(int mipmap, int transparency, double gamma, int orientation)
+{
+  Bytes b(31, 0);
+  b[0] = static_cast<uint8_t>(mipmap);
+  b[1] = static_cast<uint8_t>(transparency);
+  std::memcpy(&b[2], &gamma, 8);
+  b[10] = static_cast<uint8_t>(orientation);
+  return b;
+}
+
+Bytes jpg_settings(int mipmap, int transparency)
+{
+  Bytes b(21, 0);
+  b[0] = static_cast<uint8_t>(mipmap);
+  b[1] = static_cast<uint8_t>(transparency);
+  return b;
 }
 
 Bytes importer_document(const std::string& name, const Bytes& settings, const Bytes& file_data)

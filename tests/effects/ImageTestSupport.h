@@ -3,8 +3,10 @@
 // libjpeg, a plain libpng reference decode, document round trips through the chunk
 // streams, and a hidden SDL window with a current OpenGL context.
 #include "GraphicsDriverC.h"
+#include "OneChunkDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,18 @@ Bytes encode_png_rgb(int width, int height, const Bytes& pixels, bool alpha);
 
 // Encodes a baseline (or progressive) JPEG from top-down RGB pixels.
 Bytes encode_jpeg(int width, int height, const Bytes& rgb, int quality = 95, bool progressive = false);
+// A JPEG written row by row from row_at(y) (width samples of 1 or 3 components): gray or RGB,
+// baseline or progressive; dense keeps every component at full resolution (4:4:4) with
+// optimised Huffman tables, the densest coding a real encoder writes.
+struct JpegSpec {
+  int width = 0;
+  int height = 0;
+  bool gray = false;
+  int quality = 95;
+  bool progressive = false;
+  bool dense = false;
+};
+Bytes encode_jpeg_rows(const JpegSpec& spec, const std::function<const uint8_t*(int)>& row_at);
 // A baseline JPEG of a few hundred bytes whose frame header declares width x height and
 // whose scan stops right after its header, followed by the end marker.
 Bytes jpeg_with_empty_scan(int width, int height);
@@ -43,12 +57,15 @@ bool reference_png_rgba(const Bytes& file, int& width, int& height, Bytes& rgba)
 Bytes read_file(const std::string& path);
 bool write_file(const std::string& path, const Bytes& data);
 
-// A document holding one object: signature, then one chunk with the object's own chunks.
-Bytes save_object(DataObjectC& object);
+// Reads an object from a document made by save_one_chunk (OneChunkDocument.h); an
+// importer's "chunks ended" answer counts as success.
 int load_object(DataObjectC& object, const Bytes& document);
 // A document for an image importer built from parts: file name, settings payload, file data.
 Bytes importer_document(const std::string& name, const Bytes& settings, const Bytes& file_data);
-// Payload of the importer sub-chunk with this id in a document made by save_object.
+// The settings payloads of the PNG (31 bytes) and JPEG (21 bytes) importers.
+Bytes png_settings(int mipmap, int transparency, double gamma = 1.0, int orientation = 1);
+Bytes jpg_settings(int mipmap, int transparency);
+// Payload of the importer sub-chunk with this id in a document made by save_one_chunk.
 Bytes importer_chunk_payload(const Bytes& document, uint32_t id);
 
 // The shared test texture pattern: a w x h RGB image whose pixel (x, y) (y from the top)

@@ -19,24 +19,6 @@
 
 namespace {
 
-Bytes png_settings(int mipmap, int transparency, double gamma = 1.0, int orientation = 1)
-{
-  Bytes b(31, 0);
-  b[0] = static_cast<uint8_t>(mipmap);
-  b[1] = static_cast<uint8_t>(transparency);
-  std::memcpy(&b[2], &gamma, 8);
-  b[10] = static_cast<uint8_t>(orientation);
-  return b;
-}
-
-Bytes jpg_settings(int mipmap, int transparency)
-{
-  Bytes b(21, 0);
-  b[0] = static_cast<uint8_t>(mipmap);
-  b[1] = static_cast<uint8_t>(transparency);
-  return b;
-}
-
 Bytes without_signature(const Bytes& png)
 {
   return png.size() >= 8 ? Bytes(png.begin() + 8, png.end()) : Bytes();
@@ -110,7 +92,7 @@ TEST(Importers, PngSettingsAndFileDataAsStored)
   ASSERT_TRUE(write_file(dir.file("a.png"), file));
   PngImportC importer;
   ASSERT_TRUE(importer.load_file(dir.file("a.png").c_str(), nullptr));
-  const Bytes document = save_object(importer);
+  const Bytes document = save_one_chunk(importer);
 
   const Bytes expected = {0x00, 0xFE, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
                           0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
@@ -137,7 +119,7 @@ TEST(Importers, JpgSettingsAndFileDataAsStored)
   ASSERT_TRUE(write_file(dir.file("a.jpg"), file));
   JpgImportC importer;
   ASSERT_TRUE(importer.load_file(dir.file("a.jpg").c_str(), nullptr));
-  const Bytes document = save_object(importer);
+  const Bytes document = save_one_chunk(importer);
   const Bytes expected = {0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                           0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
   EXPECT_EQ(importer_chunk_payload(document, 0x2000), expected);
@@ -161,7 +143,7 @@ TEST(Importers, SavedImporterLoadsBackWithItsSettings)
   ASSERT_TRUE(source.is_loaded());
 
   PngImportC copy;
-  ASSERT_EQ(load_object(copy, save_object(source)), 0);
+  ASSERT_EQ(load_object(copy, save_one_chunk(source)), 0);
   EXPECT_TRUE(copy.is_loaded());
   EXPECT_STREQ(copy.get_filename(), "pic.png");
   EXPECT_EQ(copy.get_mipmap_mode(), -2);
@@ -171,15 +153,15 @@ TEST(Importers, SavedImporterLoadsBackWithItsSettings)
   EXPECT_EQ(copy.get_stencil_color()[0], 1);
   EXPECT_EQ(copy.get_stencil_color()[2], 300 & 0xFF);
   EXPECT_STREQ(copy.get_info(), source.get_info());
-  EXPECT_EQ(save_object(copy), save_object(source));
+  EXPECT_EQ(save_one_chunk(copy), save_one_chunk(source));
 
   JpgImportC jpg;
   ASSERT_EQ(load_object(jpg, importer_document("pic.jpg", jpg_settings(-1, 7), encode_jpeg(8, 8, pattern_rgb(8, 8)))), 0);
   JpgImportC jpg_copy;
-  ASSERT_EQ(load_object(jpg_copy, save_object(jpg)), 0);
+  ASSERT_EQ(load_object(jpg_copy, save_one_chunk(jpg)), 0);
   EXPECT_EQ(jpg_copy.get_mipmap_mode(), -1);
   EXPECT_EQ(jpg_copy.get_transparency_mode(), 7);
-  EXPECT_EQ(save_object(jpg_copy), save_object(jpg));
+  EXPECT_EQ(save_one_chunk(jpg_copy), save_one_chunk(jpg));
 }
 
 TEST(Importers, LongFileNamesAreSavedCut)
@@ -188,7 +170,7 @@ TEST(Importers, LongFileNamesAreSavedCut)
   const std::string name(300, 'n');
   ASSERT_EQ(load_object(jpg, importer_document(name, jpg_settings(0, -1), encode_jpeg(8, 8, pattern_rgb(8, 8)))), 0);
   EXPECT_EQ(std::string(jpg.get_filename()), name);
-  const Bytes stored = importer_chunk_payload(save_object(jpg), 0x1000);
+  const Bytes stored = importer_chunk_payload(save_one_chunk(jpg), 0x1000);
   EXPECT_EQ(stored.size(), 2u + 255u);
 }
 
@@ -351,7 +333,7 @@ TEST(Importers, DamagedInputFailsWithSixAndShowsTheError)
     EXPECT_STREQ(importer.get_info(), "error loading file") << c.what;
     EXPECT_EQ(importer.get_pixels(), nullptr) << c.what;
     // Not loaded: saving writes no file-data chunk.
-    EXPECT_TRUE(importer_chunk_payload(save_object(importer), 0x3000).empty()) << c.what;
+    EXPECT_TRUE(importer_chunk_payload(save_one_chunk(importer), 0x3000).empty()) << c.what;
   }
 }
 

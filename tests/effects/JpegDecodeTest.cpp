@@ -110,39 +110,19 @@ TEST(JpegDecode, FilesCutInsideTheScanShowWhatTheyHold)
 // with optimised Huffman tables (the densest coding a real encoder writes).
 Bytes flat_jpeg(int width, int height, bool gray, bool progressive)
 {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = gray ? 1 : 3;
-  cinfo.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  cinfo.optimize_coding = TRUE;
-  for (int i = 0; i < cinfo.num_components; ++i)
-    cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
-  if (progressive)
-    jpeg_simple_progression(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  Bytes line(static_cast<size_t>(width) * cinfo.input_components, 200);
+  JpegSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.gray = gray;
+  spec.quality = 90;
+  spec.progressive = progressive;
+  spec.dense = true;
+  Bytes line(static_cast<size_t>(width) * (gray ? 1 : 3), 200);
   for (size_t i = 0; !gray && i < line.size(); i += 3) {
     line[i + 1] = 100;
     line[i + 2] = 50;
   }
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = line.data();
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  Bytes out(buffer, buffer + size);
-  jpeg_destroy_compress(&cinfo);
-  std::free(buffer);
-  return out;
+  return encode_jpeg_rows(spec, [&](int) { return line.data(); });
 }
 
 TEST(JpegDecode, LargeProgressiveImageWithinThePixelLimitDecodes)

@@ -150,7 +150,7 @@ TEST(RenderGizmo, ParametersAreThoseOfTheTable)
 TEST(RenderGizmo, SavesBaseThenParametersInTheirChunkOrder)
 {
   RenderGizmoC gizmo;
-  const auto chunks = top_chunks(save_document(gizmo));
+  const auto chunks = one_chunk_children(save_one_chunk(gizmo));
   const uint32_t expected[] = {0x1000, 0x3000, 0x5000, 0x7000, 0x8000, 0x9000, 0x9001, 0x9002, 0x9003, 0x9004,
                                0x9005, 0x9006, 0x9007, 0x9008, 0x9009, 0x9010, 0x9011, 0x9012, 0x9013, 0x9014,
                                0x9015, 0x9016, 0x9017, 0x9018, 0x9043, 0x9019, 0x9020, 0x9021, 0x9022, 0x9023,
@@ -179,7 +179,7 @@ TEST(RenderGizmo, RoundTripKeepsChangedValuesInAnyChunkOrder)
   set_color(&gizmo, RenderGizmoC::AMBIENT_COLOR, 0.5f, 0.25f, 0.125f, 1.0f);
 
   RenderGizmoC loaded;
-  ASSERT_EQ(load_document(loaded, save_document(gizmo)), 0);
+  ASSERT_EQ(load_one_chunk(loaded, save_one_chunk(gizmo)), 0);
   EXPECT_STREQ(loaded.get_name(), "Render of the title");
   for (int id = 0; id < 48; ++id)
     EXPECT_FLOAT_EQ(first_value(loaded.get_parameter(id)), first_value(gizmo.get_parameter(id))) << "id " << id;
@@ -204,7 +204,7 @@ TEST(RenderGizmo, RoundTripKeepsChangedValuesInAnyChunkOrder)
   writer.end_chunk();
   writer.close();
   RenderGizmoC reversed;
-  ASSERT_EQ(load_document(reversed, writer.get_data()), 0);
+  ASSERT_EQ(load_one_chunk(reversed, writer.get_data()), 0);
   for (int id = 0; id < 48; ++id)
     EXPECT_FLOAT_EQ(first_value(reversed.get_parameter(id)), first_value(gizmo.get_parameter(id))) << "id " << id;
 }
@@ -227,14 +227,14 @@ TEST(RenderGizmo, CopyAndSnapshot)
   EXPECT_EQ(static_cast<IntParameterC*>(source.get_parameter(RenderGizmoC::DEPTH_FUNCTION))->get_value(0), 7);
 }
 
-class RenderGizmoGL : public ::testing::Test {
+class RenderGizmoGL : public GLSceneTest {
 protected:
   void SetUp() override
   {
-    ASSERT_NE(scene.device(), nullptr) << scene.error();
-    scene.begin_frame();
+    GLSceneTest::SetUp();
+    if (scene.device())
+      scene.begin_frame();
   }
-  GLScene scene;
 };
 
 TEST_F(RenderGizmoGL, DefaultsSetTheDocumentedState)

@@ -103,16 +103,7 @@ void check_descriptor(PluginClass::ClassDescC* desc, const char* name, const cha
   object->release();
 }
 
-class RotoGL : public ::testing::Test {
-protected:
-  void SetUp() override { ASSERT_NE(scene.device(), nullptr) << scene.error(); }
-  void draw(EffectBaseC& effect, int time = 0)
-  {
-    scene.begin_frame();
-    effect.eval_state(time, scene.devices(), nullptr);
-  }
-  GLScene scene;
-};
+class RotoGL : public GLSceneTest {};
 
 } // namespace
 
@@ -363,14 +354,14 @@ TEST(RotoEffects, SaveLoadAndCopy)
     set_float(effect->get_gizmo(3), RotoEffectBaseC::FOV, 60.0f);
     set_int(effect->get_gizmo(2), RenderGizmoC::CULL_FACE, 0);
     set_vec2(effect->get_gizmo(0), 0, 5, 6);
-    const FxBytes document = save_document(*effect);
-    const auto chunks = top_chunks(document);
+    const FxBytes document = save_one_chunk(*effect);
+    const auto chunks = one_chunk_children(document);
     ASSERT_EQ(chunks.size(), 5u);
     for (int i = 0; i < 5; ++i)
       EXPECT_EQ(chunks[i], std::make_pair(0x1000u * (i + 1), 1u));
 
     EffectBaseC* loaded = static_cast<EffectBaseC*>(effect->create());
-    ASSERT_EQ(load_document(*loaded, document), 0);
+    ASSERT_EQ(load_one_chunk(*loaded, document), 0);
     EXPECT_STREQ(loaded->get_name(), "spinner");
     EXPECT_FLOAT_EQ(static_cast<FloatParameterC*>(loaded->get_gizmo(3)->get_parameter(6))->get_value(0), 60.0f);
     EXPECT_EQ(static_cast<IntParameterC*>(loaded->get_gizmo(2)->get_parameter(RenderGizmoC::CULL_FACE))->get_value(0), 0);

@@ -14,25 +14,6 @@
 
 namespace {
 
-Bytes png_settings(int mipmap, int transparency, int orientation = 1)
-{
-  Bytes b(31, 0);
-  const double gamma = 1.0;
-  b[0] = static_cast<uint8_t>(mipmap);
-  b[1] = static_cast<uint8_t>(transparency);
-  std::memcpy(&b[2], &gamma, 8);
-  b[10] = static_cast<uint8_t>(orientation);
-  return b;
-}
-
-Bytes jpg_settings(int mipmap, int transparency)
-{
-  Bytes b(21, 0);
-  b[0] = static_cast<uint8_t>(mipmap);
-  b[1] = static_cast<uint8_t>(transparency);
-  return b;
-}
-
 int load_png(PngImportC& importer, const Bytes& file, const Bytes& settings)
 {
   return load_object(importer, importer_document("t.png", settings, Bytes(file.begin() + 8, file.end())));
@@ -355,7 +336,7 @@ TEST_F(TextureUpload, RowsAreBottomUpUnlessOrientationIsZero)
     JpgImportC jpg;
     TextureImportC* importer = &png;
     if (c.png) {
-      ASSERT_EQ(load_png(png, encode_png_rgb(16, 16, red_over_blue(16), false), png_settings(0, -1, c.orientation)), 0);
+      ASSERT_EQ(load_png(png, encode_png_rgb(16, 16, red_over_blue(16), false), png_settings(0, -1, 1.0, c.orientation)), 0);
     } else {
       ASSERT_EQ(load_jpg(jpg, encode_jpeg(16, 16, red_over_blue(16)), jpg_settings(0, -1)), 0);
       importer = &jpg;

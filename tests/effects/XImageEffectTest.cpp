@@ -60,25 +60,7 @@ FxBytes quadrant_pixels(int w, int h)
   return rgba;
 }
 
-class XImageGL : public ::testing::Test {
-protected:
-  void SetUp() override { ASSERT_NE(scene.device(), nullptr) << scene.error(); }
-
-  // Draws one frame with the effect at the time on a black background.
-  void draw(XImageEffectC& effect, int time = 0)
-  {
-    scene.begin_frame();
-    effect.eval_state(time, scene.devices(), nullptr);
-  }
-  void expect_colour(float x, float y, int r, int g, int b)
-  {
-    const FxPixel p = scene.pixel_at(x, y);
-    EXPECT_TRUE(near_colour(p, r, g, b)) << "at (" << x << ", " << y << "): " << describe(p) << ", expected " << r
-                                         << " " << g << " " << b;
-  }
-
-  GLScene scene;
-};
+class XImageGL : public GLSceneTest {};
 
 } // namespace
 
@@ -470,8 +452,8 @@ TEST(XImageEffect, SaveLoadCopyAndSnapshot)
   set_int(render(effect), RenderGizmoC::CULLING, 0);
   set_int(border(effect), BorderGizmoC::SIZE, 17);
   set_int(blur(effect), BlurGizmoC::ENABLED, 1);
-  const FxBytes document = save_document(effect);
-  const auto chunks = top_chunks(document);
+  const FxBytes document = save_one_chunk(effect);
+  const auto chunks = one_chunk_children(document);
   const uint32_t ids[] = {0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000};
   ASSERT_EQ(chunks.size(), 6u);
   for (int i = 0; i < 6; ++i)
@@ -488,7 +470,7 @@ TEST(XImageEffect, SaveLoadCopyAndSnapshot)
     EXPECT_EQ(static_cast<IntParameterC*>(e.get_gizmo(4)->get_parameter(BlurGizmoC::ENABLED))->get_value(0), 1);
   };
   XImageEffectC loaded;
-  ASSERT_EQ(load_document(loaded, document), 0);
+  ASSERT_EQ(load_one_chunk(loaded, document), 0);
   check(loaded, "loaded");
 
   XImageEffectC* copy = static_cast<XImageEffectC*>(effect.duplicate());
@@ -504,7 +486,7 @@ TEST(XImageEffect, SaveLoadCopyAndSnapshot)
   // A document cut short inside the gizmos reports an error instead of reading past it.
   FxBytes cut(document.begin(), document.begin() + static_cast<long>(document.size() / 2));
   XImageEffectC damaged;
-  EXPECT_NE(load_document(damaged, cut), 0);
+  EXPECT_NE(load_one_chunk(damaged, cut), 0);
 }
 
 namespace {

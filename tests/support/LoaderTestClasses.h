@@ -5,6 +5,7 @@
 #include "contracts/EffectBaseC.h"
 #include "EffectHelpers.h"
 #include "imports/ImportableBaseC.h"
+#include "OneGizmoTestEffectC.h"
 #include "params/FileParameterC.h"
 #include "params/FloatParameterC.h"
 #include "params/ParamGizmoC.h"
@@ -26,32 +27,14 @@ struct EvalRecord {
 };
 inline std::vector<EvalRecord> g_eval_log;
 
-class TestEffectC : public EffectBaseC {
+class TestEffectC : public OneGizmoTestEffectC<TestEffectC> {
 public:
-  TestEffectC() : m_gizmo(new ParamGizmoC(this, "Attributes", 0))
+  TestEffectC() : OneGizmoTestEffectC("Attributes")
   {
     m_gizmo->add_parameter(new FloatParameterC(m_gizmo, "Value", 0.0f, 0, 1, true, 0.0f, 0.0f, 0.1f));
     m_gizmo->add_parameter(new FileParameterC(m_gizmo, "File", SC_NONE, CID_NONE, 1, 8, true));
   }
-  explicit TestEffectC(DataObjectC* source) : EffectBaseC(source), m_gizmo(nullptr) {}
-  ~TestEffectC() override
-  {
-    if (!is_snapshot())
-      release_object(m_gizmo);
-  }
-  ObjectRootC* create() override { return new TestEffectC(); }
-  DataObjectC* create(DataObjectC* source) override { return new TestEffectC(source); }
-  int copy(DataObjectC* other) override
-  {
-    EffectBaseC::copy(other);
-    return m_gizmo->copy(static_cast<TestEffectC*>(other)->m_gizmo);
-  }
-  int restore(DataObjectC* other) override
-  {
-    EffectBaseC::restore(other);
-    m_gizmo = static_cast<TestEffectC*>(other)->m_gizmo;
-    return 0;
-  }
+  explicit TestEffectC(DataObjectC* source) : OneGizmoTestEffectC(source) {}
   int save(ChunkWriterC* w) override
   {
     const StoredGizmo gizmos[] = {{0x2000, m_gizmo}};
@@ -62,8 +45,6 @@ public:
     const StoredGizmo gizmos[] = {{0x2000, m_gizmo}};
     return load_effect_chunks(this, r, gizmos, 1);
   }
-  int get_gizmo_count() override { return 1; }
-  GizmoBaseC* get_gizmo(int index) override { return index == 0 ? m_gizmo : nullptr; }
   ClassIdentC get_class_id() override { return CID_TEST_EFFECT; }
   const char* get_class_name() override { return "Test Effect"; }
   int set_default_file(int time, ImportHandleC* file) override { return file_parameter()->set_file(time, file); }
@@ -85,9 +66,6 @@ public:
   FloatParameterC* value_parameter() { return static_cast<FloatParameterC*>(m_gizmo->get_parameter(0)); }
   FileParameterC* file_parameter() { return static_cast<FileParameterC*>(m_gizmo->get_parameter(1)); }
   int initialized = 0;
-
-private:
-  ParamGizmoC* m_gizmo;
 };
 
 class TestImportC : public ImportableBaseC {

@@ -2,6 +2,8 @@
 // separators of the neighbours, and every other byte left alone.
 #include "jsontext/JsonTextEditorC.h"
 
+#include "FileText.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,10 +15,7 @@ namespace {
 
 std::string read_show()
 {
-  std::ifstream in(KOLVANE_SOURCE_DIR "/demo/show.json", std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
+  return read_file_text(KOLVANE_SOURCE_DIR "/demo/show.json");
 }
 
 std::vector<std::string> split_lines(const std::string& text)

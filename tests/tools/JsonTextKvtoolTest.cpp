@@ -3,6 +3,7 @@
 // writes descriptions (dump's two-space step and no indent give dump's own text).
 #include "description/DescriptionBuilderC.h"
 #include "description/DescriptionDumperC.h"
+#include "FileText.h"
 #include "jsontext/JsonFormatC.h"
 #include "jsontext/JsonTextC.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 std::string read_show()
 {
-  std::ifstream in(KOLVANE_SOURCE_DIR "/demo/show.json", std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
+  return read_file_text(KOLVANE_SOURCE_DIR "/demo/show.json");
 }
 
 TEST(JsonTextKvtoolTest, ReadsWhatKvtoolReads)

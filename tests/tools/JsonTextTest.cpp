@@ -3,6 +3,7 @@
 // text, lines, columns and indents; errors with line and column.
 #include "jsontext/JsonTextC.h"
 
+#include "FileText.h"
 #include "jsontext/JsonFormatC.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,7 @@ namespace {
 
 std::string read_show()
 {
-  std::ifstream in(KOLVANE_SOURCE_DIR "/demo/show.json", std::ios::binary);
-  std::stringstream out;
-  out << in.rdbuf();
-  return out.str();
+  return read_file_text(KOLVANE_SOURCE_DIR "/demo/show.json");
 }
 
 // Texts with the oddities makers write: comments everywhere, CRLF, tabs, spacing, escapes,

@@ -4,7 +4,9 @@
 #include "commands/ToolCommands.h"
 #include "composition/CompositionC.h"
 #include "description/ClassLookup.h"
+#include "KvtoolRun.h"
 #include "player/BuiltinClasses.h"
+#include "PngPixels.h"
 #include "render/FrameRendererC.h"
 #include "render/VideoEncoderC.h"
 #include "session/DocumentWriterC.h"
@@ -26,45 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct ToolRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-// `shell` runs first in the same shell (limits, signal settings).
-ToolRun run_kvtool(const std::string& arguments, const std::string& directory, const std::string& shell = "")
-{
-  TempDir capture;
-  std::string command = "cd '" + directory + "' && " + shell + " '" KVTOOL_PROGRAM "' " + arguments + " >'" + capture.file("out") +
-                        "' 2>'" + capture.file("err") + "'";
-  int status = std::system(command.c_str());
-  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
-  std::vector<uint8_t> bytes;
-  if (read_whole_file(capture.file("out"), bytes))
-    run.out.assign(bytes.begin(), bytes.end());
-  if (read_whole_file(capture.file("err"), bytes))
-    run.err.assign(bytes.begin(), bytes.end());
-  return run;
-}
-
-// Reads a PNG as RGBA rows from the top down.
-bool read_png(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba)
-{
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    return false;
-  image.format = PNG_FORMAT_RGBA;
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  rgba.assign(PNG_IMAGE_SIZE(image), 0);
-  bool ok = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
 
 void expect_pixel(const std::vector<uint8_t>& rgba, int width, int x, int y, int r, int g, int b)
 {
@@ -339,7 +302,7 @@ TEST(KvtoolCommand, NewStarterAndTheReadmeExampleShowPicturesOnTheFirstFrame)
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
-  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+  ASSERT_TRUE(read_png_pixels(dir.file("frames/frame_000000.png"), width, height, rgba));
   ASSERT_EQ(640, width);
   ASSERT_EQ(360, height);
   // PNG rows run from the top; the layout's y from the bottom.
@@ -370,7 +333,7 @@ TEST(KvtoolCommand, RenderWritesFramesOfTheBackgroundAtTheFrameClock)
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
-  ASSERT_TRUE(read_png(dir.file("frames/frame_000007.png"), width, height, rgba));
+  ASSERT_TRUE(read_png_pixels(dir.file("frames/frame_000007.png"), width, height, rgba));
   ASSERT_EQ(64, width);
   ASSERT_EQ(48, height);
   expect_pixel(rgba, width, 0, 0, 255, 128, 0);
@@ -378,7 +341,7 @@ TEST(KvtoolCommand, RenderWritesFramesOfTheBackgroundAtTheFrameClock)
 
   ToolRun sized = run_kvtool("render show.json --fps 2 --from 1s --size 32x16 -o small", dir.path());
   ASSERT_EQ(0, sized.code) << sized.err;
-  ASSERT_TRUE(read_png(dir.file("small/frame_000001.png"), width, height, rgba));
+  ASSERT_TRUE(read_png_pixels(dir.file("small/frame_000001.png"), width, height, rgba));
   EXPECT_EQ(32, width);
   EXPECT_EQ(16, height);
   EXPECT_FALSE(std::filesystem::exists(dir.file("small/frame_000002.png")));
@@ -513,8 +476,8 @@ TEST(KvtoolCommand, VideoNamesReachFfmpegAsTheyAreAndFailuresLeaveNoHalfWrittenV
                             dir.file("first.png") + "'").c_str()));
   int width = 0, height = 0, video_width = 0, video_height = 0;
   std::vector<uint8_t> drawn_frame, video_frame;
-  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, drawn_frame));
-  ASSERT_TRUE(read_png(dir.file("first.png"), video_width, video_height, video_frame));
+  ASSERT_TRUE(read_png_pixels(dir.file("frames/frame_000000.png"), width, height, drawn_frame));
+  ASSERT_TRUE(read_png_pixels(dir.file("first.png"), video_width, video_height, video_frame));
   ASSERT_EQ(width, video_width);
   ASSERT_EQ(height, video_height);
   double difference = 0;

@@ -36,6 +36,31 @@ void press(PreviewPlayerC& preview, SDL_Keycode key, Uint16 modifiers = KMOD_NON
     preview.step();
 }
 
+// A mouse event of the type (motion, left button down or up) at (x, y) in the preview's
+// window, then `steps` steps to handle it.
+void mouse(PreviewPlayerC& preview, Uint32 type, int x, int y, int steps)
+{
+  SDL_Event event;
+  SDL_zero(event);
+  event.type = type;
+  const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(preview.get_renderer().get_device()->get_hwnd()));
+  if (type == SDL_MOUSEMOTION) {
+    event.motion.windowID = window;
+    event.motion.x = x;
+    event.motion.y = y;
+  } else {
+    event.button.windowID = window;
+    event.button.button = SDL_BUTTON_LEFT;
+    if (type == SDL_MOUSEBUTTONDOWN)
+      event.button.state = SDL_PRESSED;
+    event.button.x = x;
+    event.button.y = y;
+  }
+  ASSERT_EQ(1, SDL_PushEvent(&event));
+  for (int i = 0; i < steps; ++i)
+    preview.step();
+}
+
 // Makes sure the next check sees the file as changed, however coarse the clock.
 void touch_later(const std::string& path)
 {
@@ -274,35 +299,9 @@ TEST(KvtoolPreview, OverlayDrawsTheTimelineAndAClickSeeks)
   ASSERT_GT(overlay.get_strip_width(), 0.0f);
   const int x = static_cast<int>(overlay.get_strip_left() + overlay.get_strip_width() / 2);
   const int y = static_cast<int>(overlay.get_strip_top() + 4);
-  const Uint32 window = SDL_GetWindowID(static_cast<SDL_Window*>(preview.get_renderer().get_device()->get_hwnd()));
-  SDL_Event event;
-  SDL_zero(event);
-  event.type = SDL_MOUSEMOTION;
-  event.motion.windowID = window;
-  event.motion.x = x;
-  event.motion.y = y;
-  ASSERT_EQ(1, SDL_PushEvent(&event));
-  for (int i = 0; i < 4; ++i)
-    preview.step();
-  SDL_zero(event);
-  event.type = SDL_MOUSEBUTTONDOWN;
-  event.button.windowID = window;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.state = SDL_PRESSED;
-  event.button.x = x;
-  event.button.y = y;
-  ASSERT_EQ(1, SDL_PushEvent(&event));
-  for (int i = 0; i < 6; ++i)
-    preview.step();
-  SDL_zero(event);
-  event.type = SDL_MOUSEBUTTONUP;
-  event.button.windowID = window;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.x = x;
-  event.button.y = y;
-  ASSERT_EQ(1, SDL_PushEvent(&event));
-  for (int i = 0; i < 4; ++i)
-    preview.step();
+  mouse(preview, SDL_MOUSEMOTION, x, y, 4);
+  mouse(preview, SDL_MOUSEBUTTONDOWN, x, y, 6);
+  mouse(preview, SDL_MOUSEBUTTONUP, x, y, 4);
   EXPECT_NEAR(8192, preview.get_time(), 16384 / overlay.get_strip_width() + 2);
   EXPECT_TRUE(preview.is_paused());
   EXPECT_EQ(8192, PreviewOverlayC::time_at(50.0f, 0.0f, 100.0f, 16384));

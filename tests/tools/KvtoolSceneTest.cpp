@@ -2,15 +2,15 @@
 // and a show that imports a scene (with a texture found beside it under another case) and
 // places a "KEO Player" builds, lists the scene, renders it, and rebuilds byte for byte from
 // its dump.
+#include "FileText.h"
+#include "KvtoolRun.h"
+#include "PngPixels.h"
 #include "session/ToolSessionC.h"
 #include "ShowFixtures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
-
-#include <cstdlib>
-#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,58 +20,12 @@
 
 namespace {
 
-struct ToolRun {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-// `environment` holds assignments for kvtool's environment ("NAME='value' ...").
-ToolRun run_kvtool(const std::string& arguments, const std::string& directory, const std::string& environment = "")
-{
-  TempDir capture;
-  std::string command = "cd '" + directory + "' && " + environment + " '" KVTOOL_PROGRAM "' " + arguments + " >'" + capture.file("out") +
-                        "' 2>'" + capture.file("err") + "'";
-  int status = std::system(command.c_str());
-  ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", ""};
-  std::vector<uint8_t> bytes;
-  if (read_whole_file(capture.file("out"), bytes))
-    run.out.assign(bytes.begin(), bytes.end());
-  if (read_whole_file(capture.file("err"), bytes))
-    run.err.assign(bytes.begin(), bytes.end());
-  return run;
-}
-
-// Reads a PNG as RGBA rows.
-bool read_png(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba)
-{
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    return false;
-  image.format = PNG_FORMAT_RGBA;
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  rgba.assign(PNG_IMAGE_SIZE(image), 0);
-  bool ok = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
-std::string read_text(const std::string& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // The test cube with a texture named by a Windows path in another case, and a show that
 // plays it in a "KEO Player".
 void write_scene_show(const TempDir& dir)
 {
-  std::string scene = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
+  std::string scene = read_file_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
   const std::string shine = "\t\t*MATERIAL_SHINE 0.1\n";
   ASSERT_NE(scene.find(shine), std::string::npos);
   scene.replace(scene.find(shine), shine.size(),
@@ -93,14 +47,14 @@ void write_scene_show(const TempDir& dir)
 // The test cube without its camera and light (they are the file's last blocks).
 std::string cube_without_camera()
 {
-  const std::string scene = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
+  const std::string scene = read_file_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
   return scene.substr(0, scene.find("*CAMERAOBJECT"));
 }
 
 // The test cube with a diffuse map and, optionally, a sub-material with a map of its own.
 std::string cube_with_texture(const std::string& bitmap, const std::string& sub_material_bitmap = "")
 {
-  std::string scene = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
+  std::string scene = read_file_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/cube.keo");
   const std::string shine = "\t\t*MATERIAL_SHINE 0.1\n";
   std::string maps = "\t\t*MAP_DIFFUSE {\n\t\t\t*BITMAP \"" + bitmap + "\"\n\t\t}\n";
   if (!sub_material_bitmap.empty())
@@ -174,7 +128,7 @@ std::string loaded_libraries(const std::string& arguments, const std::string& di
   code = run.code;
   std::string loaded;
   for (const auto& entry : std::filesystem::directory_iterator(trace.path())) {
-    std::istringstream lines(read_text(entry.path().string()));
+    std::istringstream lines(read_file_text(entry.path().string()));
     std::string line;
     while (std::getline(lines, line)) {
       const size_t at = line.find("file=");
@@ -258,7 +212,7 @@ TEST(KvtoolScene, ShowWithAScenePlayerBuildsRendersAndRebuildsFromItsDump)
   ASSERT_EQ(0, render.code) << render.err;
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
-  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+  ASSERT_TRUE(read_png_pixels(dir.file("frames/frame_000000.png"), width, height, rgba));
   ASSERT_EQ(400, width);
   const uint8_t* centre = &rgba[(100u * 400u + 170u) * 4u];
   EXPECT_NEAR(centre[0], 141, 8);
@@ -328,7 +282,7 @@ TEST(KvtoolScene, SceneWithoutCameraSaysSoAndShowsTheCameraAndLightItAsksFor)
   ASSERT_EQ(0, render.code) << render.err;
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
-  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+  ASSERT_TRUE(read_png_pixels(dir.file("frames/frame_000000.png"), width, height, rgba));
   ASSERT_EQ(200, width);
   const uint8_t* centre = &rgba[(50u * 200u + 100u) * 4u];
   EXPECT_GT(centre[0], 60) << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
@@ -365,7 +319,7 @@ TEST(KvtoolScene, BmpTextureIsStoredAsPngAndMissingOrSubMaterialTexturesAreNamed
   ASSERT_EQ(0, render.code) << render.err;
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;
-  ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+  ASSERT_TRUE(read_png_pixels(dir.file("frames/frame_000000.png"), width, height, rgba));
   const uint8_t* centre = &rgba[(50u * 200u + 100u) * 4u];
   EXPECT_GT(centre[1], 60) << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
   EXPECT_LT(centre[0], 30);
@@ -394,7 +348,7 @@ TEST(KvtoolScene, ReadmeSceneExampleShowsRealModels)
   const std::string scenes = std::string(KOLVANE_TESTDATA_DIR) + "/scenes/";
   if (!std::filesystem::exists(scenes))
     GTEST_SKIP() << "the shared test material is missing (" << scenes << ")";
-  const std::string readme = read_text(std::string(KOLVANE_SOURCE_DIR) + "/tools/README.md");
+  const std::string readme = read_file_text(std::string(KOLVANE_SOURCE_DIR) + "/tools/README.md");
   const size_t section = readme.find("## 3D scenes");
   ASSERT_NE(std::string::npos, section);
   const size_t begin = readme.find("```jsonc\n", section);
@@ -418,7 +372,7 @@ TEST(KvtoolScene, ReadmeSceneExampleShowsRealModels)
     EXPECT_EQ(std::string::npos, render.err.find("has no camera")) << render.err;
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
-    ASSERT_TRUE(read_png(dir.file("frames/frame_000000.png"), width, height, rgba));
+    ASSERT_TRUE(read_png_pixels(dir.file("frames/frame_000000.png"), width, height, rgba));
     // The background is (0.1, 0.1, 0.15).
     EXPECT_GT(drawn_pixels(rgba, 26, 26, 38), c.least_pixels);
   }

@@ -5,6 +5,7 @@
 #include "gizmos/CAGizmoC.h"
 #include "gizmos/LightGizmoC.h"
 #include "importer/SceneImporterC.h"
+#include "importer/SceneTreeWalk.h"
 #include "math/Saturate.h"
 #include "model/SceneCameraC.h"
 #include "model/SceneLightC.h"
@@ -176,20 +177,13 @@ void ScenePlayerC::scene_changed(int time)
   }
   // Every item's custom attributes, roots in order, each subtree in pre-order.
   for (SceneItemC* root : importer->get_scenegraph()) {
-    std::vector<SceneItemC*> stack(1, root);
-    while (!stack.empty()) {
-      SceneItemC* item = stack.back();
-      stack.pop_back();
-      if (!item)
-        continue;
+    for_each_in_tree(root, [&](SceneItemC* item) {
       if (CAGizmoC* gizmo = item->get_ca_gizmo()) {
         gizmo->set_id(next_id++);
         gizmo->set_parent(this);
         m_ca_gizmos.push_back(gizmo);
       }
-      for (int i = item->get_child_count() - 1; i >= 0; --i)
-        stack.push_back(item->get_child(i));
-    }
+    });
   }
   if (camera) {
     for (int i = 0; i < importer->get_camera_count(); ++i) {

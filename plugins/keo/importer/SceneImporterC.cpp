@@ -5,7 +5,9 @@
 #include "anim/AnimKeyC.h"
 #include "gizmos/CAGizmoC.h"
 #include "importer/SceneFramingC.h"
+#include "importer/SceneTreeWalk.h"
 #include "imports/ImportContextC.h"
+#include "math/Saturate.h"
 #include "model/CameraNodeC.h"
 #include "model/SceneCameraC.h"
 #include "model/SceneDataC.h"
@@ -47,33 +49,6 @@ template <class T>
 T* at(const std::vector<T*>& list, int index)
 {
   return index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)] : nullptr;
-}
-
-int clamp_to_int(double value)
-{
-  if (!(value == value))
-    return 0;
-  if (value >= static_cast<double>(INT_MAX))
-    return INT_MAX;
-  if (value <= static_cast<double>(INT_MIN))
-    return INT_MIN;
-  return static_cast<int>(value);
-}
-
-// Every item of the subtree in pre-order (an explicit stack, however deep the graph).
-template <class F>
-void for_each_in_tree(SceneItemC* root, F visit)
-{
-  std::vector<SceneItemC*> stack(1, root);
-  while (!stack.empty()) {
-    SceneItemC* item = stack.back();
-    stack.pop_back();
-    if (!item)
-      continue;
-    visit(item);
-    for (int i = item->get_child_count() - 1; i >= 0; --i)
-      stack.push_back(item->get_child(i));
-  }
 }
 
 // The handles a custom-attribute file parameter refers to: those of its file keys when it
@@ -328,7 +303,7 @@ int SceneImporterC::get_duration(TimeBaseC* time_base)
   if (!time_base || !m_scene)
     return 0;
   const double frames = static_cast<double>(m_scene->last_frame) - static_cast<double>(m_scene->first_frame);
-  return clamp_to_int(time_base->convert_to_ticks(frames, m_scene->frame_speed));
+  return saturate_to_int(time_base->convert_to_ticks(frames, m_scene->frame_speed));
 }
 
 float SceneImporterC::get_start_label(TimeBaseC*)

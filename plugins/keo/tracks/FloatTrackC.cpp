@@ -10,11 +10,9 @@ void FloatTrackC::write_key(ChunkWriterC* writer, const FloatKeyC& key)
 int FloatTrackC::read_key(ChunkReaderC* reader, FloatKeyC& key)
 {
   uint8_t version = 0;
-  int result = reader->read_u8(version);
+  int result = read_key_version(reader, 1, version);
   if (result)
     return result;
-  if (version != 1)
-    return -1;
   result = reader->read_f32(key.value);
   return result ? result : read_tcb(reader, key);
 }

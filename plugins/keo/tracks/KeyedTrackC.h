@@ -159,6 +159,15 @@ protected:
   // Answers 0, a read error, or -1 for a record of an unknown version.
   virtual int read_key(ChunkReaderC* reader, Key& key) = 0;
 
+  // The record's version byte: 0, a read error, or -1 for a version outside 1..newest.
+  static int read_key_version(ChunkReaderC* reader, uint8_t newest, uint8_t& version)
+  {
+    version = 0;
+    int result = reader->read_u8(version);
+    if (result)
+      return result;
+    return version >= 1 && version <= newest ? 0 : -1;
+  }
   static void write_tcb(ChunkWriterC* writer, const TrackKeyC& key)
   {
     writer->write_i32(key.time);

@@ -143,11 +143,9 @@ void RotationTrackC::write_key(ChunkWriterC* writer, const RotationKeyC& key)
 int RotationTrackC::read_key(ChunkReaderC* reader, RotationKeyC& key)
 {
   uint8_t version = 0;
-  int result = reader->read_u8(version);
+  int result = read_key_version(reader, 2, version);
   if (result)
     return result;
-  if (version != 1 && version != 2)
-    return -1;
   float v[4];
   result = read_floats(reader, v, 4);
   if (result)

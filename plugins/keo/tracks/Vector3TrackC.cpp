@@ -12,11 +12,9 @@ void Vector3TrackC::write_key(ChunkWriterC* writer, const Vector3KeyC& key)
 int Vector3TrackC::read_key(ChunkReaderC* reader, Vector3KeyC& key)
 {
   uint8_t version = 0;
-  int result = reader->read_u8(version);
+  int result = read_key_version(reader, 1, version);
   if (result)
     return result;
-  if (version != 1)
-    return -1;
   float v[3];
   result = read_floats(reader, v, 3);
   if (result)

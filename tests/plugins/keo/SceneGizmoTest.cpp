@@ -43,11 +43,11 @@ TEST(FogGizmo, StoresItsParametersInVersionOneChunks)
   FogGizmoC fog;
   static_cast<FloatParameterC*>(fog.get_parameter(FogGizmoC::END))->set_val(0, 250.0f);
   static_cast<IntParameterC*>(fog.get_parameter(FogGizmoC::MODE))->set_val(0, 3);
-  const KeoBytes bytes = save_bytes(fog);
-  EXPECT_EQ(top_chunk_ids(bytes),
+  const KeoBytes bytes = save_one_chunk(fog);
+  EXPECT_EQ(one_chunk_children(bytes),
             (ChunkList{{0x1000, 1}, {0x2000, 1}, {0x3000, 1}, {0x4000, 1}, {0x5000, 1}, {0x6000, 1}}));
   FogGizmoC loaded;
-  ASSERT_EQ(load_bytes(loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(loaded, bytes), 0);
   EXPECT_FLOAT_EQ(loaded.get_FogEnd(0), 250.0f);
   EXPECT_EQ(loaded.get_FogMode(0), GL_EXP2);
 }
@@ -78,8 +78,8 @@ TEST(LightGizmo, EvaluatesColoursOnlyWhileEnabledAndStoresInItsChunkOrder)
   EXPECT_FALSE(light.is_enabled());
   EXPECT_EQ(light.get_diffuse(), RgbaC(1, 0, 0, 1));
 
-  const KeoBytes bytes = save_bytes(light);
-  EXPECT_EQ(top_chunk_ids(bytes), (ChunkList{{0x1000, 1},
+  const KeoBytes bytes = save_one_chunk(light);
+  EXPECT_EQ(one_chunk_children(bytes), (ChunkList{{0x1000, 1},
                                              {0x3000, 1},
                                              {0x2001, 1},
                                              {0x2002, 1},
@@ -88,7 +88,7 @@ TEST(LightGizmo, EvaluatesColoursOnlyWhileEnabledAndStoresInItsChunkOrder)
                                              {0x6000, 1},
                                              {0x7000, 1}}));
   LightGizmoC loaded;
-  ASSERT_EQ(load_bytes(loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(loaded, bytes), 0);
   loaded.evaluate(0);
   EXPECT_FALSE(loaded.is_enabled());
   static_cast<IntParameterC*>(loaded.get_parameter(LightGizmoC::ENABLED))->set_val(0, 1);
@@ -129,8 +129,8 @@ TEST(CAGizmo, StoresKindNameAndStyleAndRecreatesEveryKindOnLoad)
   speed->set_val(0, 1.0f);
   speed->set_val(100, 3.0f);
 
-  const KeoBytes bytes = save_bytes(gizmo);
-  EXPECT_EQ(top_chunk_ids(bytes), (ChunkList{{0x2000, 1},
+  const KeoBytes bytes = save_one_chunk(gizmo);
+  EXPECT_EQ(one_chunk_children(bytes), (ChunkList{{0x2000, 1},
                                              {0x2001, 1},
                                              {0x2002, 1},
                                              {0x2003, 1},
@@ -138,7 +138,7 @@ TEST(CAGizmo, StoresKindNameAndStyleAndRecreatesEveryKindOnLoad)
                                              {0x2005, 1},
                                              {0x1000, 1}}));
   CAGizmoC loaded;
-  ASSERT_EQ(load_bytes(loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(loaded, bytes), 0);
   EXPECT_STREQ(loaded.get_name(), "Item");
   ASSERT_EQ(loaded.get_parameter_count(), 6);
   const int types[6] = {PARAM_TYPE_INT,   PARAM_TYPE_FLOAT, PARAM_TYPE_VECTOR3,
@@ -179,7 +179,7 @@ TEST(CAGizmo, SkipsParametersOfUnknownKindsAndStopsAtDamage)
   writer.end_chunk();
   writer.close();
   CAGizmoC gizmo;
-  ASSERT_EQ(load_bytes(gizmo, writer.get_data()), 0);
+  ASSERT_EQ(load_one_chunk(gizmo, writer.get_data()), 0);
   ASSERT_EQ(gizmo.get_parameter_count(), 1);
   EXPECT_STREQ(gizmo.get_parameter(0)->get_name(), "kept");
   EXPECT_EQ(gizmo.get_parameter(0)->get_id(), 5);
@@ -187,10 +187,10 @@ TEST(CAGizmo, SkipsParametersOfUnknownKindsAndStopsAtDamage)
   CAGizmoC full("x");
   full.add_parameter(new IntParameterC(nullptr, "a", 1, 0, 1, true, 0, 0, 1));
   full.add_parameter(new ColorParameterC(nullptr, "b", RgbaC(), 0, 16, true));
-  const KeoBytes bytes = save_bytes(full);
+  const KeoBytes bytes = save_one_chunk(full);
   for (size_t size = 0; size < bytes.size(); ++size) {
     CAGizmoC cut;
-    EXPECT_NE(load_bytes(cut, bytes, size), 0) << size;
+    EXPECT_NE(load_one_chunk(cut, bytes, size), 0) << size;
   }
 }
 

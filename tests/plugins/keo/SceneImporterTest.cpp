@@ -3,7 +3,6 @@
 // the scene stored in a document and loaded again (also cut and damaged).
 #include "gizmos/CAGizmoC.h"
 #include "importer/SceneImporterC.h"
-#include "importer/SceneImporterC.h"
 #include "imports/ImageImportableC.h"
 #include "imports/ImportContextC.h"
 #include "imports/ImportHandleC.h"
@@ -16,6 +15,7 @@
 #include "objects/SceneObjectC.h"
 #include "params/FileParameterC.h"
 #include "params/FloatParameterC.h"
+#include "TestImportableC.h"
 #include "time/TimeBaseC.h"
 #include "tracks/SceneTimeBase.h"
 
@@ -64,24 +64,13 @@ std::string scene_text(float glow, const std::vector<std::string>& extra = {})
 }
 
 // An image of the test's own: only its family matters here (texture attributes accept images).
-class NoPixelsImageC : public ImageImportableC {
+class NoPixelsImageC : public TestImportableC<ImageImportableC> {
 public:
   ObjectRootC* create() override { return new NoPixelsImageC(); }
   DataObjectC* create(DataObjectC*) override { return new NoPixelsImageC(); }
-  int copy(DataObjectC*) override { return 0; }
-  int restore(DataObjectC*) override { return 0; }
-  int save(ChunkWriterC*) override { return 0; }
-  int load(ChunkReaderC*) override { return 0; }
   const char* get_filename() override { return "image"; }
-  int initialize(int, DeviceSetC*, TimeBaseC*) override { return 0; }
   ClassIdentC get_class_id() override { return ClassIdentC(0x7E57, 3); }
   const char* get_class_name() override { return "image"; }
-  const char* get_info() override { return ""; }
-  int eval_state(int, DeviceSetC*, TimeBaseC*) override { return 0; }
-  int get_duration(TimeBaseC*) override { return -1; }
-  float get_start_label(TimeBaseC*) override { return 0.0f; }
-  float get_end_label(TimeBaseC*) override { return 0.0f; }
-  ClassIdentC get_default_effect() override { return ClassIdentC(0, 0); }
   float get_width() override { return 1.0f; }
   float get_height() override { return 1.0f; }
   int get_texture_width() override { return 1; }
@@ -287,43 +276,43 @@ TEST_F(SceneImporterTest, StoredSceneReproducesGraphIdsAndMeshIndices)
     SCOPED_TRACE(name);
     SceneImporterC importer;
     ASSERT_TRUE(importer.load_file((DATA + name).c_str(), nullptr));
-    const KeoBytes stored = save_bytes(importer);
+    const KeoBytes stored = save_one_chunk(importer);
 
     SceneImporterC loaded;
-    ASSERT_EQ(load_bytes(loaded, stored), 0);
+    ASSERT_EQ(load_one_chunk(loaded, stored), 0);
     EXPECT_STREQ(loaded.get_filename(), importer.get_filename());
     EXPECT_STREQ(loaded.get_info(), importer.get_info());
     EXPECT_EQ(describe_graph(loaded), describe_graph(importer));
-    EXPECT_EQ(save_bytes(loaded), stored);
+    EXPECT_EQ(save_one_chunk(loaded), stored);
   }
   // The chunk layout: header, then cameras, materials, meshes from 1 on, lights, the graph.
   SceneImporterC cube;
   ASSERT_TRUE(cube.load_file((DATA + "cube.keo").c_str(), nullptr));
   const std::vector<std::pair<uint32_t, uint32_t>> expected = {
       {0x1000, 1}, {0x3000, 1}, {0x5000, 1}, {0x7000, 1}, {0x4000, 1}, {0x2000, 2}, {0x6000, 1}};
-  EXPECT_EQ(top_chunk_ids(save_bytes(cube)), expected);
+  EXPECT_EQ(one_chunk_children(save_one_chunk(cube)), expected);
 }
 
 TEST_F(SceneImporterTest, CutOrDamagedStoredScenesLoadWithAnErrorAndNoCrash)
 {
   SceneImporterC importer;
   ASSERT_TRUE(importer.load_file((DATA + "nodes.keo").c_str(), nullptr));
-  const KeoBytes stored = save_bytes(importer);
+  const KeoBytes stored = save_one_chunk(importer);
   for (size_t size = 0; size < stored.size(); ++size) {
     SceneImporterC loaded;
-    EXPECT_NE(load_bytes(loaded, stored, size), 0) << "cut at " << size;
+    EXPECT_NE(load_one_chunk(loaded, stored, size), 0) << "cut at " << size;
     loaded.get_info();
-    save_bytes(loaded);
+    save_one_chunk(loaded);
   }
   // Every byte set to 0xFF in turn: whatever loads is a sound scene.
   for (size_t i = 22; i < stored.size(); ++i) {
     KeoBytes damaged = stored;
     damaged[i] = 0xFF;
     SceneImporterC loaded;
-    load_bytes(loaded, damaged);
+    load_one_chunk(loaded, damaged);
     loaded.get_info();
     loaded.get_reference_file_count();
-    save_bytes(loaded);
+    save_one_chunk(loaded);
   }
 }
 
@@ -347,7 +336,7 @@ TEST_F(SceneImporterTest, GraphsNestedThousandsDeepBecomeRootsBelowTheDepthLimit
   writer.end_chunk();
   writer.close();
   SceneImporterC importer;
-  ASSERT_EQ(load_bytes(importer, writer.get_data()), 0);
+  ASSERT_EQ(load_one_chunk(importer, writer.get_data()), 0);
   int items = 0;
   for (int i = 0; i < importer.get_scenegraphitem_count(); ++i) {
     EXPECT_LE(graph_depth(importer.get_scenegraphitem(i)), SceneImporterC::MAX_GRAPH_DEPTH);
@@ -366,7 +355,7 @@ TEST_F(SceneImporterTest, GraphsNestedThousandsDeepBecomeRootsBelowTheDepthLimit
   EXPECT_EQ(importer.find_parent(5000), nullptr);
   // Saved again in the same order.
   SceneImporterC again;
-  ASSERT_EQ(load_bytes(again, save_bytes(importer)), 0);
+  ASSERT_EQ(load_one_chunk(again, save_one_chunk(importer)), 0);
   EXPECT_EQ(describe_graph(again), describe_graph(importer));
 }
 
@@ -467,7 +456,7 @@ TEST_F(SceneImporterTest, AskedForAdditionsFrameTheWholeAnimationAndAreStoredLik
     }
     // Stored and loaded again like any scene.
     SceneImporterC loaded;
-    ASSERT_EQ(load_bytes(loaded, save_bytes(importer)), 0);
+    ASSERT_EQ(load_one_chunk(loaded, save_one_chunk(importer)), 0);
     EXPECT_STREQ(importer.get_info(), loaded.get_info());
     EXPECT_EQ(describe_graph(loaded), describe_graph(importer));
   }

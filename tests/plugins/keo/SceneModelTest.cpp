@@ -188,10 +188,10 @@ TEST(SceneMesh, RoundTripsEveryListAndRejectsOversizedCounts)
   mesh.add_color_vertex(RgbaC(0.1f, 0.2f, 0.3f, 0.5f));
   mesh.add_color_face(0, 0, 0);
   mesh.add_color_face(0, 0, 0);
-  const KeoBytes bytes = save_bytes(mesh);
-  EXPECT_EQ(top_chunk_ids(bytes).size(), 7u);
+  const KeoBytes bytes = save_one_chunk(mesh);
+  EXPECT_EQ(one_chunk_children(bytes).size(), 7u);
   SceneMeshC loaded;
-  ASSERT_EQ(load_bytes(loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(loaded, bytes), 0);
   EXPECT_EQ(loaded.get_vertex_count(), 4);
   EXPECT_EQ(loaded.get_face_count(), 2);
   EXPECT_EQ(loaded.get_smoothing_group(1), 2u);
@@ -213,7 +213,7 @@ TEST(SceneMesh, RoundTripsEveryListAndRejectsOversizedCounts)
   writer.end_chunk();
   writer.close();
   SceneMeshC damaged;
-  EXPECT_EQ(load_bytes(damaged, writer.get_data()), READ_SHORT);
+  EXPECT_EQ(load_one_chunk(damaged, writer.get_data()), READ_SHORT);
   EXPECT_EQ(damaged.get_vertex_count(), 0);
 }
 
@@ -403,8 +403,8 @@ TEST(SceneObject, RecordRoundTripsTransformTracksMorphAndAttributes)
   object->set_morph_track(std::move(morph));
   object->get_morph_targets() = {MorphTargetC{Vec3C(1, 1, 1), Vec3C(2, 2, 2)}, MorphTargetC{Vec3C(3, 3, 3)}};
 
-  const KeoBytes bytes = save_bytes(*object);
-  const auto chunks = top_chunk_ids(bytes);
+  const KeoBytes bytes = save_one_chunk(*object);
+  const auto chunks = one_chunk_children(bytes);
   std::vector<uint32_t> ids;
   for (const auto& c : chunks)
     ids.push_back(c.first);
@@ -413,7 +413,7 @@ TEST(SceneObject, RecordRoundTripsTransformTracksMorphAndAttributes)
   EXPECT_EQ(object->get_scale(), Vec3C(3, 3, 3));
 
   std::unique_ptr<SceneObjectC> loaded = create_scene_object(OBJECT_KIND_WARP);
-  ASSERT_EQ(load_bytes(*loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(*loaded, bytes), 0);
   EXPECT_STREQ(loaded->get_name(), "Wave01");
   EXPECT_STREQ(loaded->get_parent_name(), "Group");
   EXPECT_EQ(loaded->get_object_kind(), OBJECT_KIND_WARP);
@@ -433,7 +433,7 @@ TEST(SceneObject, RecordRoundTripsTransformTracksMorphAndAttributes)
 
   for (size_t size = 0; size < bytes.size(); ++size) {
     std::unique_ptr<SceneObjectC> cut = create_scene_object(OBJECT_KIND_WARP);
-    EXPECT_NE(load_bytes(*cut, bytes, size), 0) << size;
+    EXPECT_NE(load_one_chunk(*cut, bytes, size), 0) << size;
   }
 }
 
@@ -454,11 +454,11 @@ TEST(SceneCamera, RecordRoundTripsAndTracksDriveEyeTargetAndRoll)
   std::unique_ptr<Vector3TrackC> target = std::make_unique<Vector3TrackC>();
   target->add_key()->value = Vec3C(5, 5, 5);
   camera.set_target_track(std::move(target));
-  const KeoBytes bytes = save_bytes(camera);
-  EXPECT_EQ(top_chunk_ids(bytes), (std::vector<std::pair<uint32_t, uint32_t>>{
+  const KeoBytes bytes = save_one_chunk(camera);
+  EXPECT_EQ(one_chunk_children(bytes), (std::vector<std::pair<uint32_t, uint32_t>>{
                                       {0x1000, 2}, {0x1001, 2}, {0x2001, 2}, {0x2002, 2}}));
   SceneCameraC loaded;
-  ASSERT_EQ(load_bytes(loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(loaded, bytes), 0);
   EXPECT_STREQ(loaded.get_name(), "Camera01");
   EXPECT_EQ(loaded.get_fov(), 0.75f);
   EXPECT_EQ(loaded.get_near(), 2.0f);
@@ -488,11 +488,11 @@ TEST(SceneLight, GizmoDrivesTheLightAndLoadingNamesIt)
   light.evaluate(0, 0);
   EXPECT_EQ(light.intensity, 0.5f);
 
-  const KeoBytes bytes = save_bytes(light);
-  EXPECT_EQ(top_chunk_ids(bytes),
+  const KeoBytes bytes = save_one_chunk(light);
+  EXPECT_EQ(one_chunk_children(bytes),
             (std::vector<std::pair<uint32_t, uint32_t>>{{0x1000, 2}, {0x1001, 2}, {0x3000, 2}}));
   SceneLightC loaded;
-  ASSERT_EQ(load_bytes(loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(loaded, bytes), 0);
   ASSERT_NE(loaded.get_light_gizmo(), nullptr);
   EXPECT_STREQ(loaded.get_light_gizmo()->get_name(), "Light: Omni01");
   EXPECT_EQ(loaded.intensity, 0.5f); // evaluated at time 0 on load
@@ -515,8 +515,8 @@ TEST(SceneMaterial, StoresColoursAsBytesAndTheTextureAsAHandleId)
   std::unique_ptr<FloatTrackC> opacity = std::make_unique<FloatTrackC>();
   opacity->add_key()->value = 0.25f;
   material.set_opacity_track(std::move(opacity));
-  const KeoBytes bytes = save_bytes(material);
-  EXPECT_EQ(top_chunk_ids(bytes),
+  const KeoBytes bytes = save_one_chunk(material);
+  EXPECT_EQ(one_chunk_children(bytes),
             (std::vector<std::pair<uint32_t, uint32_t>>{{0x1001, 2}, {0x2000, 2}, {0x2003, 2}}));
 
   SceneMaterialC loaded;
@@ -548,10 +548,10 @@ TEST(CameraNode, RecordRoundTripsNameAndCameraIndex)
   SceneObjectC child;
   child.set_id(41);
   node.add_child(&child);
-  const KeoBytes bytes = save_bytes(node);
+  const KeoBytes bytes = save_one_chunk(node);
   node.remove_child(0);
   CameraNodeC loaded;
-  ASSERT_EQ(load_bytes(loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(loaded, bytes), 0);
   EXPECT_STREQ(loaded.get_name(), "Camera01");
   EXPECT_EQ(loaded.get_camera_index(), 3);
   EXPECT_EQ(loaded.get_loaded_child_ids(), std::vector<int32_t>{41});

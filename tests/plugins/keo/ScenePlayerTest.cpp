@@ -268,14 +268,14 @@ TEST(ScenePlayer, StoredFormRoundTripsTheFiveGizmos)
   set_int(player.get_border_gizmo(), BorderGizmoC::BORDER, 1);
   set_vec2(player.get_transform_gizmo(), PlayerTransformGizmoC::SCALE, 3.0f, 2.0f);
   player.set_name("scene");
-  const FxBytes stored = save_document(player);
+  const FxBytes stored = save_one_chunk(player);
   const std::vector<std::pair<uint32_t, uint32_t>> expected = {
       {0x1000, 1}, {0x2000, 1}, {0x3000, 1}, {0x4000, 1}, {0x5000, 1}, {0x6000, 1}};
-  EXPECT_EQ(top_chunks(stored), expected);
+  EXPECT_EQ(one_chunk_children(stored), expected);
 
   ScenePlayerC loaded;
-  ASSERT_EQ(load_document(loaded, stored), 0);
-  EXPECT_EQ(save_document(loaded), stored);
+  ASSERT_EQ(load_one_chunk(loaded, stored), 0);
+  EXPECT_EQ(save_one_chunk(loaded), stored);
   EXPECT_EQ(loaded.get_attributes_gizmo()->get_mode(0), 4);
   EXPECT_EQ(loaded.get_attributes_gizmo()->get_fps(0), 25);
   EXPECT_EQ(loaded.get_fog_gizmo()->get_FogMode(0), GL_EXP);
@@ -284,7 +284,7 @@ TEST(ScenePlayer, StoredFormRoundTripsTheFiveGizmos)
   // Cut anywhere: an error, no crash.
   for (size_t size = 14; size < stored.size(); ++size) {
     ScenePlayerC cut;
-    load_document(cut, FxBytes(stored.begin(), stored.begin() + static_cast<long>(size)));
+    load_one_chunk(cut, FxBytes(stored.begin(), stored.begin() + static_cast<long>(size)));
   }
 }
 

@@ -3,6 +3,7 @@
 // exports of the shared test material.
 #include "anim/AnimControllerC.h"
 #include "anim/AnimKeyC.h"
+#include "FileText.h"
 #include "FxTestSupport.h"
 #include "gizmos/CAGizmoC.h"
 #include "gizmos/LightGizmoC.h"
@@ -53,10 +54,27 @@ const char* ends_name(LineEnds ends)
 
 std::string fixture_text(const char* name)
 {
-  std::ifstream file(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/" + name, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return read_file_text(std::string(KOLVANE_SOURCE_DIR) + "/tests/plugins/keo/data/" + name);
+}
+
+// A real 2 x 2 PNG of one grey value under the name, in a folder of the test's own, loaded
+// into the list; null (with the failure added) when it cannot be written or read.
+ImportHandleC* add_png(ImportListC& list, const std::string& name, uint8_t value)
+{
+  const std::string folder = testing::TempDir() + "keo_" + std::to_string(getpid());
+  mkdir(folder.c_str(), 0700);
+  const std::string path = folder + "/" + name;
+  if (!write_png_rgba(path, 2, 2, FxBytes(16, value))) {
+    ADD_FAILURE() << "cannot write " << path;
+    return nullptr;
+  }
+  PngImportC* png = new PngImportC();
+  if (!png->load_file(path.c_str(), nullptr)) {
+    ADD_FAILURE() << "cannot read " << path;
+    png->release();
+    return nullptr;
+  }
+  return list.add_importable(png, 0);
 }
 
 std::string with_ends(const std::string& text, LineEnds ends)
@@ -150,13 +168,9 @@ TEST_P(ReaderLineEnds, HeaderAndSceneOnlyGiveMeshZeroAndTheTiming)
 TEST_P(ReaderLineEnds, NodesKindsMeshesMaterialsAndTexturesThroughARealImportList)
 {
   // A real PNG under another directory and in another case than the scene names it.
-  const std::string png_path = testing::TempDir() + "keo_" + std::to_string(getpid()) + "/wood.png";
-  mkdir((testing::TempDir() + "keo_" + std::to_string(getpid())).c_str(), 0700);
-  ASSERT_TRUE(write_png_rgba(png_path, 2, 2, FxBytes(16, 200)));
   ImportListC list;
-  PngImportC* png = new PngImportC();
-  ASSERT_TRUE(png->load_file(png_path.c_str(), nullptr));
-  ImportHandleC* wood = list.add_importable(png, 0);
+  ImportHandleC* wood = add_png(list, "wood.png", 200);
+  ASSERT_NE(wood, nullptr);
   ImportListContextC context(&list);
 
   SceneTextReaderC reader;
@@ -272,13 +286,9 @@ TEST_P(ReaderLineEnds, GroupHeadsAreThePreferredParentsOfTheirGroup)
 
 TEST_P(ReaderLineEnds, TracksCamerasLightsAndCustomAttributes)
 {
-  const std::string png_path = testing::TempDir() + "keo_" + std::to_string(getpid()) + "/Wood.png";
-  mkdir((testing::TempDir() + "keo_" + std::to_string(getpid())).c_str(), 0700);
-  ASSERT_TRUE(write_png_rgba(png_path, 2, 2, FxBytes(16, 90)));
   ImportListC list;
-  PngImportC* png = new PngImportC();
-  ASSERT_TRUE(png->load_file(png_path.c_str(), nullptr));
-  ImportHandleC* wood = list.add_importable(png, 0);
+  ImportHandleC* wood = add_png(list, "Wood.png", 90);
+  ASSERT_NE(wood, nullptr);
   ImportListContextC context(&list);
 
   SceneTextReaderC reader;
@@ -930,11 +940,11 @@ TEST(SceneTextReader, AChainDeeperThanTheGraphLimitIsStoredAndLoadedAlike)
   ASSERT_TRUE(imported.load_file(write_temp("chain.ase", chain).c_str(), nullptr));
   ASSERT_EQ(imported.get_scenegraphitem_count(), 2);
   EXPECT_STREQ(imported.get_scenegraphitem(1)->get_name(), "n1000");
-  const KeoBytes stored = save_bytes(imported);
+  const KeoBytes stored = save_one_chunk(imported);
   SceneImporterC loaded;
-  ASSERT_EQ(load_bytes(loaded, stored), 0);
+  ASSERT_EQ(load_one_chunk(loaded, stored), 0);
   EXPECT_EQ(describe(loaded), describe(imported));
-  EXPECT_EQ(save_bytes(loaded), stored);
+  EXPECT_EQ(save_one_chunk(loaded), stored);
 }
 
 TEST(SceneTextReader, RepeatedNamesFindTheNodeAPreOrderSearchMeetsFirst)

@@ -362,14 +362,14 @@ TEST(KeyedTracks, SaveAndLoadKeepKeysSettingsAndSpinCounts)
   spun->bias = -0.3f;
   rotation.set_after_range(TRACK_RANGE_LOOP);
   rotation.prepare(true);
-  const KeoBytes bytes = save_bytes(rotation);
-  const auto chunks = top_chunk_ids(bytes);
+  const KeoBytes bytes = save_one_chunk(rotation);
+  const auto chunks = one_chunk_children(bytes);
   ASSERT_EQ(chunks.size(), 3u);
   EXPECT_EQ(chunks[0], std::make_pair(0x1000u, 1u));
   EXPECT_EQ(chunks[1], std::make_pair(0x2000u, 1u));
 
   RotationTrackC loaded;
-  ASSERT_EQ(load_bytes(loaded, bytes), 0);
+  ASSERT_EQ(load_one_chunk(loaded, bytes), 0);
   ASSERT_EQ(loaded.get_key_count(), 2);
   EXPECT_EQ(loaded.get_after_range(), TRACK_RANGE_LOOP);
   EXPECT_EQ(loaded.get_interpolation(), TRACK_TCB);
@@ -388,7 +388,7 @@ TEST(KeyedTracks, SaveAndLoadKeepKeysSettingsAndSpinCounts)
   add(floats, 9, -2.0f);
   floats.set_interpolation(TRACK_LINEAR);
   FloatTrackC floats_loaded;
-  ASSERT_EQ(load_bytes(floats_loaded, save_bytes(floats)), 0);
+  ASSERT_EQ(load_one_chunk(floats_loaded, save_one_chunk(floats)), 0);
   ASSERT_EQ(floats_loaded.get_key_count(), 2);
   EXPECT_EQ(floats_loaded.get_interpolation(), TRACK_LINEAR);
   EXPECT_FLOAT_EQ(floats_loaded.get_key(0)->continuity, 0.25f);
@@ -422,7 +422,7 @@ TEST(KeyedTracks, ReadsVersionOneRotationKeysAndSkipsUnknownRecords)
   writer.end_chunk();
   writer.close();
   RotationTrackC track;
-  ASSERT_EQ(load_bytes(track, writer.get_data()), 0);
+  ASSERT_EQ(load_one_chunk(track, writer.get_data()), 0);
   ASSERT_EQ(track.get_key_count(), 1);
   EXPECT_EQ(track.get_key(0)->time, 30);
   EXPECT_EQ(track.get_key(0)->axis, Vec3C(0, 1, 0));
@@ -438,11 +438,11 @@ TEST(KeyedTracks, DamagedDataStopsWithAnErrorAndKeepsTheKeysReadSoFar)
     key->time = i * 10;
     key->value = Vec3C(i, i, i);
   }
-  const KeoBytes bytes = save_bytes(track);
+  const KeoBytes bytes = save_one_chunk(track);
   bool saw_partial = false;
   for (size_t size = 0; size < bytes.size(); ++size) {
     Vector3TrackC loaded;
-    const int result = load_bytes(loaded, bytes, size);
+    const int result = load_one_chunk(loaded, bytes, size);
     EXPECT_NE(result, 0) << "cut at " << size;
     EXPECT_LE(loaded.get_key_count(), 4);
     saw_partial = saw_partial || (loaded.get_key_count() > 0 && loaded.get_key_count() < 4);
@@ -508,7 +508,7 @@ TEST(MorphTrack, EvaluatesTargetsIntoTheMeshAndRoundTrips)
   EXPECT_EQ(mesh.get_vertex(1), Vec3C(10, 2.5f, 0));
 
   MorphTrackC loaded;
-  ASSERT_EQ(load_bytes(loaded, save_bytes(track)), 0);
+  ASSERT_EQ(load_one_chunk(loaded, save_one_chunk(track)), 0);
   ASSERT_EQ(loaded.get_key_count(), 2);
   EXPECT_EQ(loaded.get_key(1)->weights, b->weights);
   EXPECT_EQ(loaded.get_key(1)->m[6], 0.125f);

@@ -261,18 +261,10 @@ int describe_class(PluginClass::ClassDescC* descriptor, ClassRegistryC& registry
 int command_describe(int argc, char** argv)
 {
   CommandLineC options({"data"}, {"help", "all"}, {{'h', "help"}});
-  if (!options.parse(argc, argv, 2)) {
-    std::fprintf(stderr, "kvtool: %s\n%s", options.get_error().c_str(), DESCRIBE_HELP);
-    return 2;
-  }
-  if (options.has("help")) {
-    std::fputs(DESCRIBE_HELP, stdout);
-    return 0;
-  }
-  if (options.positional().size() > 1) {
-    std::fprintf(stderr, "kvtool: describe takes at most one class\n%s", DESCRIBE_HELP);
-    return 2;
-  }
+  if (int done = command_options(options, argc, argv, DESCRIBE_HELP); done >= 0)
+    return done;
+  if (options.positional().size() > 1)
+    return command_usage("describe takes at most one class", DESCRIBE_HELP);
   ToolSessionC session(options.get("data", default_plugin_directory()));
   ClassRegistryC& registry = session.get_registry();
   if (options.positional().size() == 1) {

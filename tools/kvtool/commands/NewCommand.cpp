@@ -79,18 +79,10 @@ bool write_starter_picture(const std::string& path)
 int command_new(int argc, char** argv)
 {
   CommandLineC options({}, {"help"}, {{'h', "help"}});
-  if (!options.parse(argc, argv, 2)) {
-    std::fprintf(stderr, "kvtool: %s\n%s", options.get_error().c_str(), NEW_HELP);
-    return 2;
-  }
-  if (options.has("help")) {
-    std::fputs(NEW_HELP, stdout);
-    return 0;
-  }
-  if (options.positional().size() != 1) {
-    std::fprintf(stderr, "kvtool: new needs one folder\n%s", NEW_HELP);
-    return 2;
-  }
+  if (int done = command_options(options, argc, argv, NEW_HELP); done >= 0)
+    return done;
+  if (options.positional().size() != 1)
+    return command_usage("new needs one folder", NEW_HELP);
   const std::filesystem::path folder(options.positional()[0]);
   std::error_code failed;
   std::filesystem::create_directories(folder, failed);

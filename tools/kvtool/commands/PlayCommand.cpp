@@ -24,18 +24,10 @@ const char* const PLAY_HELP =
 int command_play(int argc, char** argv)
 {
   CommandLineC options({"music", "data"}, {"help"}, {{'h', "help"}});
-  if (!options.parse(argc, argv, 2)) {
-    std::fprintf(stderr, "kvtool: %s\n%s", options.get_error().c_str(), PLAY_HELP);
-    return 2;
-  }
-  if (options.has("help")) {
-    std::fputs(PLAY_HELP, stdout);
-    return 0;
-  }
-  if (options.positional().size() != 1) {
-    std::fprintf(stderr, "kvtool: play needs one show\n%s", PLAY_HELP);
-    return 2;
-  }
+  if (int done = command_options(options, argc, argv, PLAY_HELP); done >= 0)
+    return done;
+  if (options.positional().size() != 1)
+    return command_usage("play needs one show", PLAY_HELP);
   ToolSessionC session(options.get("data", default_plugin_directory()));
   PreviewPlayerC preview(session, options.positional()[0], options.get("music"));
   return preview.run();

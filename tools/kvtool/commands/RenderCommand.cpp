@@ -29,12 +29,6 @@ const char* const RENDER_HELP =
     "music file beside the show; music the player cannot play is refused. OUT null draws\n"
     "every frame and writes nothing.\n";
 
-int fail(const std::string& reason)
-{
-  std::fprintf(stderr, "kvtool: %s\n", reason.c_str());
-  return 1;
-}
-
 bool program_exists(const char* name)
 {
   const char* path = std::getenv("PATH");
@@ -81,12 +75,6 @@ struct RenderJob {
   std::string music;  // muxed into a video; empty for none
 };
 
-int usage(const std::string& reason)
-{
-  std::fprintf(stderr, "kvtool: %s\n%s", reason.c_str(), RENDER_HELP);
-  return 2;
-}
-
 // The kind of output and the frame rate; 0 to go on, else the exit code.
 int read_output_options(const CommandLineC& options, RenderJob& job)
 {
@@ -104,17 +92,17 @@ int read_output_options(const CommandLineC& options, RenderJob& job)
   job.video = !job.folder && (job.extension == ".mp4" || job.extension == ".webm" || job.extension == ".mkv" ||
                               job.extension == ".mov");
   if (!job.null_output && !job.folder && !job.video)
-    return fail(job.output + ": \"" + job.extension +
+    return command_fail(job.output + ": \"" + job.extension +
                 "\" is neither a folder of PNG frames (no extension) nor a video kvtool writes (.mp4, .webm, .mkv, .mov)");
   if (job.video && !program_exists("ffmpeg"))
-    return fail("writing " + job.output +
+    return command_fail("writing " + job.output +
                 " needs ffmpeg, which is not installed (render to a folder of PNG frames instead)");
   if (options.has("fps")) {
     const std::string text = options.get("fps");
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
     if (!end || *end || value < 1 || value > 1000)
-      return fail("--fps must be a whole number from 1 to 1000");
+      return command_fail("--fps must be a whole number from 1 to 1000");
     job.fps = static_cast<int>(value);
   }
   return 0;
@@ -132,7 +120,7 @@ int read_show_options(const CommandLineC& options, CompositionC* composition, Re
     char extra = 0;
     if (std::sscanf(options.get("size").c_str(), "%ux%u%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 ||
         h > 16384)
-      return fail("--size must be WIDTHxHEIGHT, for example 640x480");
+      return command_fail("--size must be WIDTHxHEIGHT, for example 640x480");
     job.width = static_cast<int>(w);
     job.height = static_cast<int>(h);
   }
@@ -140,11 +128,11 @@ int read_show_options(const CommandLineC& options, CompositionC* composition, Re
   job.to = composition->get_end_time();
   std::string error;
   if (options.has("from") && !parse_command_line_time(options.get("from"), tempo, job.from, error))
-    return fail("--from: " + error);
+    return command_fail("--from: " + error);
   if (options.has("to") && !parse_command_line_time(options.get("to"), tempo, job.to, error))
-    return fail("--to: " + error);
+    return command_fail("--to: " + error);
   if (job.to <= job.from)
-    return fail("nothing to render: the end time is not after the start time");
+    return command_fail("nothing to render: the end time is not after the start time");
   return 0;
 }
 
@@ -167,7 +155,7 @@ int choose_music(const CommandLineC& options, const std::string& stored, RenderJ
     return 0;
   const std::string problem = music_problem(job.music);
   if (!problem.empty())
-    return fail(problem + "; the player plays the show without sound, so no video is made with this music (" +
+    return command_fail(problem + "; the player plays the show without sound, so no video is made with this music (" +
                 music_convert_hint(job.music) + ")");
   return 0;
 }
@@ -213,18 +201,18 @@ int render_frames(const RenderJob& job, FrameRendererC& renderer, VideoEncoderC&
     renderer.draw(t, job.null_output ? nullptr : &pixels, job.video);
     if (job.video) {
       if (!encoder.write_frame(pixels.data(), job.width, job.height, error))
-        return fail(error);
+        return command_fail(error);
     } else if (!job.null_output) {
       char name[32];
       std::snprintf(name, sizeof(name), "frame_%06d.png", i);
       const std::string path = (std::filesystem::path(job.output) / name).string();
       if (!write_png_file(path, job.width, job.height, pixels.data()))
-        return fail(path + ": cannot write the frame");
+        return command_fail(path + ": cannot write the frame");
     }
     progress(i + 1, frames);
   }
   if (job.video && !encoder.finish(error))
-    return fail(error);
+    return command_fail(error);
   if (job.null_output)
     std::printf("%d frames at %d fps (%d x %d) drawn, nothing written\n", frames, job.fps, job.width, job.height);
   else
@@ -239,14 +227,10 @@ int command_render(int argc, char** argv)
 {
   CommandLineC options({"output", "size", "fps", "from", "to", "music", "data"}, {"help"},
                        {{'o', "output"}, {'h', "help"}});
-  if (!options.parse(argc, argv, 2))
-    return usage(options.get_error());
-  if (options.has("help")) {
-    std::fputs(RENDER_HELP, stdout);
-    return 0;
-  }
+  if (int done = command_options(options, argc, argv, RENDER_HELP); done >= 0)
+    return done;
   if (options.positional().size() != 1 || !options.has("output"))
-    return usage("render needs one show and -o OUT");
+    return command_usage("render needs one show and -o OUT", RENDER_HELP);
   RenderJob job;
   if (int code = read_output_options(options, job))
     return code;
@@ -257,7 +241,7 @@ int command_render(int argc, char** argv)
   std::vector<std::string> load_errors;
   std::string error;
   if (!load_show(session, job.show, load_errors, error))
-    return fail(error);
+    return command_fail(error);
   CompositionC* composition = session.get_player().get_composition();
   const ShowTempo tempo = composition_tempo(composition);
   if (int code = read_show_options(options, composition, job))
@@ -269,17 +253,17 @@ int command_render(int argc, char** argv)
 
   FrameRendererC renderer;
   if (!renderer.open(session.get_player(), job.width, job.height, error))
-    return fail(error);
+    return command_fail(error);
   VideoEncoderC encoder;
   if (job.video) {
     const std::string format = job.extension == ".mkv" ? "matroska" : job.extension.substr(1);
     if (!encoder.start(video_arguments(job, tempo), format, job.output, error))
-      return fail(error);
+      return command_fail(error);
   } else if (!job.null_output) {
     std::error_code failed;
     std::filesystem::create_directories(job.output, failed);
     if (failed || !std::filesystem::is_directory(job.output))
-      return fail(job.output + ": cannot create the frame folder");
+      return command_fail(job.output + ": cannot create the frame folder");
   }
   return render_frames(job, renderer, encoder, tempo);
 }

@@ -44,18 +44,6 @@ const char* const MAIN_HELP =
     "kvtool), --help, and --verbose (the player's own diagnostics: device start and stop,\n"
     "modules loaded).\n";
 
-int fail(const std::string& reason)
-{
-  std::fprintf(stderr, "kvtool: %s\n", reason.c_str());
-  return 1;
-}
-
-int usage(const std::string& reason, const char* help)
-{
-  std::fprintf(stderr, "kvtool: %s\n%s", reason.c_str(), help);
-  return 2;
-}
-
 std::string load_result_text(int result)
 {
   switch (result) {
@@ -99,36 +87,32 @@ int command_build(int argc, char** argv)
       "beats (\"12b\") or seconds (\"4.5s\"). Imported files are read relative to the\n"
       "description and stored under the names written in it.\n";
   CommandLineC options({"output", "data"}, {"help"}, {{'o', "output"}, {'h', "help"}});
-  if (!options.parse(argc, argv, 2))
-    return usage(options.get_error(), help);
-  if (options.has("help")) {
-    std::fputs(help, stdout);
-    return 0;
-  }
+  if (int done = command_options(options, argc, argv, help); done >= 0)
+    return done;
   if (options.positional().size() != 1 || !options.has("output"))
-    return usage("build needs one description and -o OUTPUT", help);
+    return command_usage("build needs one description and -o OUTPUT", help);
   ToolSessionC session(options.get("data", default_plugin_directory()));
   ShowDocumentC document;
   DescriptionBuilderC builder(session.get_registry());
   if (!builder.build_file(options.positional()[0], document))
-    return fail(builder.get_error());
+    return command_fail(builder.get_error());
   print_build_messages(builder);
   warn_about_music(options.positional()[0], document.m_music);
   // The document must read back through the player's loader before it is written.
   std::vector<uint8_t> bytes;
   int result = DocumentWriterC::write_memory(document, bytes);
   if (result != 0)
-    return fail(options.get("output") + ": the document could not be stored (result " + std::to_string(result) + ")");
+    return command_fail(options.get("output") + ": the document could not be stored (result " + std::to_string(result) + ")");
   document.clear();
   std::vector<std::string> load_errors;
   result = session.load(bytes, load_errors);
   if (result != 0)
-    return fail(options.positional()[0] + ": the built document does not load: " + load_result_text(result) +
+    return command_fail(options.positional()[0] + ": the built document does not load: " + load_result_text(result) +
                 (load_errors.empty() ? "" : ": " + load_errors.front()));
   for (const std::string& text : load_errors)
     std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
   if (!write_whole_file(options.get("output"), bytes.data(), bytes.size()))
-    return fail(options.get("output") + ": the document could not be written");
+    return command_fail(options.get("output") + ": the document could not be written");
   return 0;
 }
 
@@ -141,19 +125,15 @@ int command_dump(int argc, char** argv)
       "Values a new object holds are left out and choices are named; --full writes them all.\n"
       "A file that exists with other content is only replaced with --force.\n";
   CommandLineC options({"output", "data"}, {"help", "force", "full"}, {{'o', "output"}, {'h', "help"}});
-  if (!options.parse(argc, argv, 2))
-    return usage(options.get_error(), help);
-  if (options.has("help")) {
-    std::fputs(help, stdout);
-    return 0;
-  }
+  if (int done = command_options(options, argc, argv, help); done >= 0)
+    return done;
   if (options.positional().size() != 1)
-    return usage("dump needs one document", help);
+    return command_usage("dump needs one document", help);
   ToolSessionC session(options.get("data", default_plugin_directory()));
   std::vector<std::string> load_errors;
   std::string error;
   if (!load_show(session, options.positional()[0], load_errors, error))
-    return fail(error);
+    return command_fail(error);
   for (const std::string& text : load_errors)
     std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
   const std::string output = options.get("output");
@@ -166,14 +146,14 @@ int command_dump(int argc, char** argv)
   nlohmann::ordered_json description;
   if (!dumper.dump(player.get_music_file(), player.get_device_set(), player.get_import_list(),
                    player.get_composition(), directory, stem, description))
-    return fail(dumper.get_error());
+    return command_fail(dumper.get_error());
   for (const std::string& text : dumper.get_warnings())
     std::fprintf(stderr, "kvtool: warning: %s\n", text.c_str());
   const std::string text = DescriptionDumperC::to_text(description);
   if (!output.empty())
     dumper.add_file(output, std::vector<uint8_t>(text.begin(), text.end()));
   if (!dumper.write_files(options.has("force")))
-    return fail(dumper.get_error());
+    return command_fail(dumper.get_error());
   if (output.empty())
     std::fputs(text.c_str(), stdout);
   return 0;
@@ -188,14 +168,10 @@ int command_info(int argc, char** argv)
       "imports with their information strings and the loader's errors. --chunks prints the\n"
       "chunk tree with ids, versions and sizes instead.\n";
   CommandLineC options({"data"}, {"help", "chunks"}, {{'h', "help"}});
-  if (!options.parse(argc, argv, 2))
-    return usage(options.get_error(), help);
-  if (options.has("help")) {
-    std::fputs(help, stdout);
-    return 0;
-  }
+  if (int done = command_options(options, argc, argv, help); done >= 0)
+    return done;
   if (options.positional().size() != 1)
-    return usage("info needs one document", help);
+    return command_usage("info needs one document", help);
   const std::string path = options.positional()[0];
   if (options.has("chunks")) {
     std::vector<uint8_t> data;
@@ -205,15 +181,15 @@ int command_info(int argc, char** argv)
       ShowDocumentC document;
       DescriptionBuilderC builder(session.get_registry());
       if (!builder.build_file(path, document))
-        return fail(builder.get_error());
+        return command_fail(builder.get_error());
       if (DocumentWriterC::write_memory(document, data) != 0)
-        return fail(path + ": the document could not be stored");
+        return command_fail(path + ": the document could not be stored");
     } else if (!read_whole_file(path, data)) {
-      return fail(path + ": cannot read the file");
+      return command_fail(path + ": cannot read the file");
     }
     if (data.size() < static_cast<size_t>(DOCUMENT_SIGNATURE_LENGTH) ||
         std::string(data.begin(), data.begin() + DOCUMENT_SIGNATURE_LENGTH) != DOCUMENT_SIGNATURE)
-      return fail(path + ": not a document (wrong signature)");
+      return command_fail(path + ": not a document (wrong signature)");
     std::fputs(DocumentInfoC::chunk_tree(data, DOCUMENT_SIGNATURE_LENGTH).c_str(), stdout);
     return 0;
   }
@@ -227,7 +203,7 @@ int command_info(int argc, char** argv)
                  .c_str(),
              stdout);
   if (!loaded)
-    return fail(error);
+    return command_fail(error);
   return 0;
 }
 
@@ -289,25 +265,21 @@ int command_import(int argc, char** argv)
       "the default). --add camera,light,material adds to a 3D scene what a description's\n"
       "\"add\" adds.\n";
   CommandLineC options({"as", "data", "reload", "attributes", "add"}, {"help"}, {{'h', "help"}});
-  if (!options.parse(argc, argv, 2))
-    return usage(options.get_error(), help);
-  if (options.has("help")) {
-    std::fputs(help, stdout);
-    return 0;
-  }
+  if (int done = command_options(options, argc, argv, help); done >= 0)
+    return done;
   if (options.positional().size() != 1)
-    return usage("import needs one file", help);
+    return command_usage("import needs one file", help);
   int reload_answer = RELOAD_KEEP_ATTRIBUTES;
   if (options.has("attributes")) {
     const std::string answer = options.get("attributes");
     if (answer == "file")
       reload_answer = RELOAD_ATTRIBUTES_FROM_FILE;
     else if (answer != "keep")
-      return usage("--attributes is keep or file", help);
+      return command_usage("--attributes is keep or file", help);
   }
   int additions = 0;
   if (options.has("add") && !read_additions(options.get("add"), additions))
-    return usage("--add takes camera, light and material, separated by commas", help);
+    return command_usage("--add takes camera, light and material, separated by commas", help);
   const std::string file = options.positional()[0];
   ToolSessionC session(options.get("data", default_plugin_directory()));
   PluginClass::ClassDescC* descriptor = nullptr;
@@ -315,25 +287,25 @@ int command_import(int argc, char** argv)
     std::string error;
     descriptor = find_class(session.get_registry(), nlohmann::json(options.get("as")), error);
     if (!descriptor)
-      return fail(error);
+      return command_fail(error);
   } else {
     descriptor = find_importer_for_file(session.get_registry(), file);
     if (!descriptor)
-      return fail(file + ": no importer is registered for this extension (name one with --as)");
+      return command_fail(file + ": no importer is registered for this extension (name one with --as)");
   }
   if (!class_type_is_importable(descriptor->get_class_type()))
-    return fail(std::string("class \"") + trim_text(descriptor->get_name()) + "\" is not an importer");
+    return command_fail(std::string("class \"") + trim_text(descriptor->get_name()) + "\" is not an importer");
   std::vector<std::string> files(1, file);
   if (options.has("reload"))
     files.push_back(options.get("reload"));
   for (const std::string& name : files) {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(name, ignored))
-      return fail(name + ": file not found");
+      return command_fail(name + ": file not found");
   }
   ObjectRootC* object = descriptor->create_instance();
   if (!object)
-    return fail("the importer could not be created");
+    return command_fail("the importer could not be created");
   ImportableBaseC* importable = static_cast<ImportableBaseC*>(object);
   // The list holds the files the imported one brings with it.
   ImportListC* list = new ImportListC();
@@ -344,13 +316,36 @@ int command_import(int argc, char** argv)
   importable->release();
   list->release();
   if (!ok)
-    return fail(failed + ": importer \"" + trim_text(class_name) + "\" could not read the file" +
+    return command_fail(failed + ": importer \"" + trim_text(class_name) + "\" could not read the file" +
                 (info.empty() ? "" : " (" + info + ")"));
   std::printf("%s: %s\n", trim_text(class_name).c_str(), info.c_str());
   return 0;
 }
 
 } // namespace
+
+int command_fail(const std::string& reason)
+{
+  std::fprintf(stderr, "kvtool: %s\n", reason.c_str());
+  return 1;
+}
+
+int command_usage(const std::string& reason, const char* help)
+{
+  std::fprintf(stderr, "kvtool: %s\n%s", reason.c_str(), help);
+  return 2;
+}
+
+int command_options(CommandLineC& options, int argc, char** argv, const char* help)
+{
+  if (!options.parse(argc, argv, 2))
+    return command_usage(options.get_error(), help);
+  if (options.has("help")) {
+    std::fputs(help, stdout);
+    return 0;
+  }
+  return -1;
+}
 
 bool is_description_file(const std::string& path)
 {
@@ -420,30 +415,24 @@ int kvtool_main(int argc, char** argv, const std::vector<ToolCommandC>& more)
   arguments.push_back(nullptr);
   argv = arguments.data();
   if (argc < 2)
-    return usage("no command given", MAIN_HELP);
+    return command_usage("no command given", MAIN_HELP);
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::fputs(MAIN_HELP, stdout);
     return 0;
   }
-  if (command == "build")
-    return command_build(argc, argv);
-  if (command == "dump")
-    return command_dump(argc, argv);
-  if (command == "info")
-    return command_info(argc, argv);
-  if (command == "import")
-    return command_import(argc, argv);
-  if (command == "new")
-    return command_new(argc, argv);
-  if (command == "describe")
-    return command_describe(argc, argv);
-  if (command == "render")
-    return command_render(argc, argv);
-  if (command == "play")
-    return command_play(argc, argv);
+  static const struct {
+    const char* name;
+    int (*run)(int argc, char** argv);
+  } COMMANDS[] = {{"build", command_build},   {"dump", command_dump},         {"info", command_info},
+                  {"import", command_import}, {"new", command_new},           {"describe", command_describe},
+                  {"render", command_render}, {"play", command_play}};
+  for (const auto& entry : COMMANDS) {
+    if (command == entry.name)
+      return entry.run(argc, argv);
+  }
   for (const ToolCommandC& extra : more)
     if (command == extra.name)
       return extra.run(argc, argv);
-  return usage("unknown command \"" + command + "\"", MAIN_HELP);
+  return command_usage("unknown command \"" + command + "\"", MAIN_HELP);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CommandLineC;
 class ToolSessionC;
 
 // A command the program adds to those of this library (the edit commands set and key live
@@ -15,6 +16,13 @@ struct ToolCommandC {
   int (*run)(int argc, char** argv);
 };
 int kvtool_main(int argc, char** argv, const std::vector<ToolCommandC>& more = {});
+// "kvtool: reason" on standard error; answers exit code 1.
+int command_fail(const std::string& reason);
+// "kvtool: reason" and the command's help on standard error; answers exit code 2.
+int command_usage(const std::string& reason, const char* help);
+// Parses a command's options (after the command's name). Answers -1 to go on, else the exit
+// code: 2 after a usage error, 0 after printing the help asked for with --help.
+int command_options(CommandLineC& options, int argc, char** argv, const char* help);
 int command_render(int argc, char** argv);
 int command_play(int argc, char** argv);
 int command_describe(int argc, char** argv);

@@ -339,36 +339,58 @@ bool DescriptionBuilderC::build_layers(const json& layers, const std::string& pa
   return true;
 }
 
+bool DescriptionBuilderC::check_entries(const json& description, const std::string& path, const char* what,
+                                        const std::initializer_list<const char*>& allowed)
+{
+  if (!description.is_object())
+    return fail(path, std::string(what) + " is a JSON object");
+  std::string unknown = unknown_key(description, allowed);
+  if (!unknown.empty())
+    return fail(member(path, unknown), "unknown entry (known: " + allowed_list(allowed) + ")");
+  return true;
+}
+
+namespace {
+
+// A layer keeps the whole text; an effect's name ends at the first zero byte.
+void set_item_name(LayerTrackC* layer, const std::string& name)
+{
+  layer->set_name(name);
+}
+
+void set_item_name(EffectBaseC* effect, const std::string& name)
+{
+  effect->set_name(name.c_str());
+}
+
+} // namespace
+
+template <class Item>
+bool DescriptionBuilderC::build_item_entries(const json& description, const std::string& path, Item* item,
+                                             int default_end, const ShowTempo& tempo)
+{
+  if (description.contains("name")) {
+    if (!description["name"].is_string())
+      return fail(member(path, "name"), "the name must be a text");
+    set_item_name(item, description["name"].get<std::string>());
+  }
+  int flags = 0;
+  if (description.contains("flags")) {
+    if (!read_int(description["flags"], member(path, "flags"), INT_MIN, UINT32_MAX, flags))
+      return false;
+    item->set_flags(flags);
+  }
+  return build_span(description.contains("span") ? description["span"] : json::array({0, default_end}),
+                    member(path, "span"), item->get_time_segment(), tempo);
+}
+
 LayerTrackC* DescriptionBuilderC::build_layer(const json& description, const std::string& path,
                                               CompositionC* composition, const ShowTempo& tempo)
 {
-  if (!description.is_object()) {
-    fail(path, "a layer is a JSON object");
+  if (!check_entries(description, path, "a layer", {"name", "flags", "span", "effects"}))
     return nullptr;
-  }
-  static const std::initializer_list<const char*> allowed = {"name", "flags", "span", "effects"};
-  std::string unknown = unknown_key(description, allowed);
-  if (!unknown.empty()) {
-    fail(member(path, unknown), "unknown entry (known: " + allowed_list(allowed) + ")");
-    return nullptr;
-  }
   LayerTrackC* layer = new LayerTrackC(composition);
-  bool ok = true;
-  if (description.contains("name")) {
-    if (description["name"].is_string())
-      layer->set_name(description["name"].get<std::string>());
-    else
-      ok = fail(member(path, "name"), "the name must be a text");
-  }
-  int flags = 0;
-  if (ok && description.contains("flags")) {
-    ok = read_int(description["flags"], member(path, "flags"), INT_MIN, UINT32_MAX, flags);
-    if (ok)
-      layer->set_flags(flags);
-  }
-  if (ok)
-    ok = build_span(description.contains("span") ? description["span"] : json::array({0, composition->get_end_time()}),
-                    member(path, "span"), layer->get_time_segment(), tempo);
+  bool ok = build_item_entries(description, path, layer, composition->get_end_time(), tempo);
   if (ok && description.contains("effects")) {
     const json& effects = description["effects"];
     const std::string effects_path = member(path, "effects");
@@ -443,16 +465,8 @@ bool DescriptionBuilderC::build_span(const json& description, const std::string&
 EffectBaseC* DescriptionBuilderC::build_effect(const json& description, const std::string& path,
                                                const ShowTempo& tempo, int default_end)
 {
-  if (!description.is_object()) {
-    fail(path, "an effect is a JSON object");
+  if (!check_entries(description, path, "an effect", {"class", "name", "flags", "span", "gizmos"}))
     return nullptr;
-  }
-  static const std::initializer_list<const char*> allowed = {"class", "name", "flags", "span", "gizmos"};
-  std::string unknown = unknown_key(description, allowed);
-  if (!unknown.empty()) {
-    fail(member(path, unknown), "unknown entry (known: " + allowed_list(allowed) + ")");
-    return nullptr;
-  }
   if (!description.contains("class")) {
     fail(path, "an effect needs a \"class\"");
     return nullptr;
@@ -473,22 +487,7 @@ EffectBaseC* DescriptionBuilderC::build_effect(const json& description, const st
     return nullptr;
   }
   EffectBaseC* effect = static_cast<EffectBaseC*>(object);
-  bool ok = true;
-  if (description.contains("name")) {
-    if (description["name"].is_string())
-      effect->set_name(description["name"].get<std::string>().c_str());
-    else
-      ok = fail(member(path, "name"), "the name must be a text");
-  }
-  int flags = 0;
-  if (ok && description.contains("flags")) {
-    ok = read_int(description["flags"], member(path, "flags"), INT_MIN, UINT32_MAX, flags);
-    if (ok)
-      effect->set_flags(static_cast<uint32_t>(flags));
-  }
-  if (ok)
-    ok = build_span(description.contains("span") ? description["span"] : json::array({0, default_end}),
-                    member(path, "span"), effect->get_time_segment(), tempo);
+  bool ok = build_item_entries(description, path, effect, default_end, tempo);
   if (ok && description.contains("gizmos"))
     ok = build_gizmos(description["gizmos"], member(path, "gizmos"), effect, tempo);
   if (!ok) {

@@ -83,6 +83,15 @@ private:
                             int default_end);
   bool build_span(const nlohmann::json& description, const std::string& path, ActiveSpanC* span,
                   const ShowTempo& tempo);
+  // A layer's or effect's description is an object of the allowed entries; false after
+  // reporting the first problem (`what` says what it is: "a layer").
+  bool check_entries(const nlohmann::json& description, const std::string& path, const char* what,
+                     const std::initializer_list<const char*>& allowed);
+  // The entries layers and effects share: "name" (a text), "flags" and "span" (by default
+  // from 0 to `default_end`). False after reporting the first bad one.
+  template <class Item>
+  bool build_item_entries(const nlohmann::json& description, const std::string& path, Item* item, int default_end,
+                          const ShowTempo& tempo);
   bool build_gizmos(const nlohmann::json& description, const std::string& path, EffectBaseC* effect,
                     const ShowTempo& tempo);
   // One gizmo's parameters; `label` is the gizmo as the description names it.

@@ -324,13 +324,16 @@ bool StudioAppC::step()
   }
   if (m_quit)
     return false;
+  const int revision = m_revision;
   watch_files();
   adopt_revision();
   m_viewport->render(m_play_head.update());
   draw_frame();
   adopt_revision();
   update_title();
-  if (!m_play_head.is_playing())
+  // Paused, the loop rests between frames, but not right after an edit, so that the frame
+  // showing an edit made in this one follows at once.
+  if (!m_play_head.is_playing() && m_revision == revision)
     SDL_Delay(5);
   return !m_quit;
 }

@@ -1,8 +1,9 @@
 // Kolvane Studio's real window on the shipped show (640 x 480 window; the show's layout is
 // 640 x 480), run on SDL's offscreen driver (bench/run.sh sets it): from opening the show to
-// the first frame drawn, one frame while the show plays, and an edit (the model's
+// the first frame drawn, one frame while the show plays, a value edit (the model's
 // set_value) to the frame that shows it, which holds the rebuild, the viewport's drawing
-// session loading the new document and the frame itself. Goals: open within 1 s, 30 frames
+// session taking the new values and the frame itself, and a structure edit to its frame,
+// where the session loads the whole rebuilt document. Goals: open within 1 s, 30 frames
 // a second while playing, an edit within one frame (50 ms).
 //
 // The show is copied into a folder of its own first, so that the studio's autosave never
@@ -94,8 +95,9 @@ void frame_while_playing(benchmark::State& state)
 }
 BENCHMARK(frame_while_playing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// An edit to the frame that shows it: set_value (text edit, rebuild, document stored), then
-// one turn of the loop (the viewport loads the new document and draws it, the panels).
+// A value edit to the frame that shows it: set_value (text edit, rebuild, document stored),
+// then one turn of the loop (the viewport copies the changed values onto its drawing
+// session and draws, the panels).
 void edit_to_frame(benchmark::State& state)
 {
   StudioAppC studio(options());
@@ -118,6 +120,32 @@ void edit_to_frame(benchmark::State& state)
   }
 }
 BENCHMARK(edit_to_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A structure edit (a layer added) to the frame that shows it: the viewport loads the whole
+// rebuilt document. The undo that follows each one is not timed.
+void structure_edit_to_frame(benchmark::State& state)
+{
+  StudioAppC studio(options());
+  std::string error;
+  if (!studio.open(error) || !studio.step()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  studio.get_play_head().seek(4 * 1024);
+  studio.step();
+  for (auto _ : state) {
+    if (!studio.get_model().add_layer("added", error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    studio.step();
+    state.PauseTiming();
+    studio.get_model().undo();
+    studio.step();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(structure_edit_to_frame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The parts of an edit: the viewport's drawing session loading the rebuilt document alone.
 void viewport_reload(benchmark::State& state)

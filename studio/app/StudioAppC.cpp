@@ -183,8 +183,12 @@ void StudioAppC::adopt_revision()
   if (m_model->get_revision() == m_revision)
     return;
   m_revision = m_model->get_revision();
+  // An edit inside the composition that changed only values is copied onto the viewport's
+  // session; anything else loads the whole rebuilt document.
+  const bool values_only = m_model->get_change().compare(0, 13, "/composition/") == 0 &&
+                           m_viewport->take_values(m_model->get_composition(), m_model->get_import_list());
   std::string error;
-  if (!m_viewport->load(m_model->get_document(), error))
+  if (!values_only && !m_viewport->load(m_model->get_document(), error))
     m_context.report(error);
   CompositionC* composition = m_model->get_composition();
   if (composition)
@@ -320,13 +324,16 @@ bool StudioAppC::step()
   }
   if (m_quit)
     return false;
+  const int revision = m_revision;
   watch_files();
   adopt_revision();
   m_viewport->render(m_play_head.update());
   draw_frame();
   adopt_revision();
   update_title();
-  if (!m_play_head.is_playing())
+  // Paused, the loop rests between frames, but not right after an edit, so that the frame
+  // showing an edit made in this one follows at once.
+  if (!m_play_head.is_playing() && m_revision == revision)
     SDL_Delay(5);
   return !m_quit;
 }

@@ -1,5 +1,6 @@
 #include "app/ViewportViewC.h"
 
+#include "app/ValueSync.h"
 #include "BufferInterfaceC.h"
 #include "composition/CompositionC.h"
 #include "CompositionFrame.h"
@@ -42,6 +43,7 @@ std::string ViewportViewC::get_music_name() const
 bool ViewportViewC::open(const std::vector<uint8_t>& document, int width, int height, std::string& error)
 {
   std::vector<std::string> load_errors;
+  ++m_load_count;
   if (m_session.load(document, load_errors) != 0) {
     error = "the document does not load" + (load_errors.empty() ? std::string() : ": " + load_errors[0]);
     return false;
@@ -66,12 +68,23 @@ bool ViewportViewC::load(const std::vector<uint8_t>& document, std::string& erro
     return false;
   m_device->activate();
   std::vector<std::string> load_errors;
+  ++m_load_count;
   if (m_session.load(document, load_errors) != 0) {
     error = "the viewport could not load the rebuilt document" +
             (load_errors.empty() ? std::string() : ": " + load_errors[0]);
     return false;
   }
   return adopt(error);
+}
+
+bool ViewportViewC::take_values(CompositionC* built, ImportListC* built_imports)
+{
+  CompositionC* live = m_session.get_player().get_composition();
+  if (!m_device || !live || !built)
+    return false;
+  m_device->activate();
+  int changed = 0;
+  return sync_values(built, built_imports, live, m_session.get_player().get_import_list(), changed);
 }
 
 bool ViewportViewC::adopt(std::string& error)

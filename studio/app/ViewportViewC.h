@@ -17,6 +17,8 @@
 #include <vector>
 
 class BufferInterfaceC;
+class CompositionC;
+class ImportListC;
 class GraphicsDriverC;
 class TimeBaseC;
 struct SDL_Window;
@@ -32,6 +34,10 @@ public:
   bool open(const std::vector<uint8_t>& document, int width, int height, std::string& error);
   // Loads another document into the drawing session (a rebuild of the model).
   bool load(const std::vector<uint8_t>& document, std::string& error);
+  // A rebuild that changed only values (see ValueSync): copies them from the model's built
+  // composition onto the session's. False when the shapes differ or anything else changed;
+  // the session is then to be loaded with the rebuilt document.
+  bool take_values(CompositionC* built, ImportListC* built_imports);
   // Draws the show at t into the offscreen buffer; the window's context is current after.
   void render(int t);
   // The picture inside an ImGui window's remaining area, letterboxed.
@@ -39,6 +45,8 @@ public:
   // The picture's pixels (RGBA rows bottom up), for tests and measurements.
   bool read_pixels(std::vector<uint8_t>& rgba);
 
+  // Documents loaded into the session (open and load; values taken do not count).
+  int get_load_count() const { return m_load_count; }
   SDL_Window* get_window() const;
   GraphicsDriverC* get_device() const { return m_device; }
   ToolSessionC& get_session() { return m_session; }
@@ -56,4 +64,5 @@ private:
   std::unique_ptr<TimeBaseC> m_time_base;
   int m_width = 0;
   int m_height = 0;
+  int m_load_count = 0;
 };

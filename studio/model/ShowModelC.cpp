@@ -50,6 +50,7 @@ bool ShowModelStateC::rebuild(const std::string& text, std::string& error)
     files[full] = full == m_path && known != m_files.end() ? known->second : FileStampC::of(full);
   }
   m_files.swap(files);
+  m_change.clear();
   ++m_revision;
   return true;
 }
@@ -77,6 +78,7 @@ bool ShowModelStateC::edit(const std::string& label, const std::string& pointer,
     m_error = error;
     return false;
   }
+  m_change = pointer;
   EditStepC step;
   step.m_label = label;
   step.m_pointer = pointer;
@@ -142,6 +144,7 @@ int ShowModelC::open(const std::string& path, std::string& error)
 const std::string& ShowModelC::get_path() const { return m_state->m_path; }
 const std::vector<uint8_t>& ShowModelC::get_document() const { return m_state->m_bytes; }
 int ShowModelC::get_revision() const { return m_state->m_revision; }
+const std::string& ShowModelC::get_change() const { return m_state->m_change; }
 
 CompositionC* ShowModelC::get_composition() const
 {
@@ -250,6 +253,7 @@ bool ShowModelC::undo()
   std::string text = s.m_text.get_text();
   if (!EditHistoryC::apply(text, s.m_history.next_undo().m_splice, false) || !s.replace_text(text, s.m_error))
     return false;
+  s.m_change = s.m_history.next_undo().m_pointer;
   s.m_history.undone();
   return true;
 }
@@ -262,6 +266,7 @@ bool ShowModelC::redo()
   std::string text = s.m_text.get_text();
   if (!EditHistoryC::apply(text, s.m_history.next_redo().m_splice, true) || !s.replace_text(text, s.m_error))
     return false;
+  s.m_change = s.m_history.next_redo().m_pointer;
   s.m_history.redone();
   return true;
 }

@@ -50,6 +50,11 @@ public:
   const std::vector<uint8_t>& get_document() const;
   // Counts successful rebuilds and reloads.
   int get_revision() const;
+  // Where the edit behind the current revision was made: the JSON pointer of the edited
+  // value or object (undo and redo: the step's), or "" when the whole description may have
+  // changed (opened, reloaded from disk, an autosave restored). A view that holds a copy of
+  // the document may update only that part, but must still check it.
+  const std::string& get_change() const;
   // The built document's structure; for reading, not for drawing. Each rebuild makes new
   // objects: pointers held from before a revision change are gone.
   CompositionC* get_composition() const;

@@ -48,6 +48,9 @@ public:
   std::unique_ptr<ShowDocumentC> m_document;
   std::vector<uint8_t> m_bytes;
   int m_revision = 0;
+  // The JSON pointer the edit behind the last rebuild was made at (undo and redo: the
+  // step's); "" when the whole description may have changed (opened, reloaded, replaced).
+  std::string m_change;
   std::string m_error;
   std::vector<std::string> m_messages;
   ShowSelectionC m_selection;

@@ -140,6 +140,7 @@ TEST(ShowModel, EveryEditUndoesToTheSameBytesAndRedoes)
          return m.replace_text(text + "// restored\n", "Restore the autosave", e); },
        "\"tempo\": 99"},
   };
+  EXPECT_EQ("", model.get_change());
   int revision = model.get_revision();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,11 +149,16 @@ TEST(ShowModel, EveryEditUndoesToTheSameBytesAndRedoes)
     const std::string edited = model.get_text();
     EXPECT_NE(std::string::npos, edited.find(c.written)) << changed_part(original, edited);
     EXPECT_TRUE(model.is_dirty());
+    // Where the edit was made; undo and redo name the same place.
+    const std::string change = model.get_change();
+    EXPECT_EQ(c.what == std::string("the whole text replaced (an autosave restored)"), change.empty()) << change;
     ASSERT_TRUE(model.undo());
     EXPECT_EQ(original, model.get_text());
     EXPECT_FALSE(model.is_dirty());
+    EXPECT_EQ(change, model.get_change());
     ASSERT_TRUE(model.redo());
     EXPECT_EQ(edited, model.get_text());
+    EXPECT_EQ(change, model.get_change());
     ASSERT_TRUE(model.undo());
     revision = model.get_revision();
   }

@@ -5,6 +5,7 @@
 #include "description/DescriptionDumperC.h"
 #include "model/ShowModelStateC.h"
 #include "session/DocumentWriterC.h"
+#include "session/ToolSessionC.h"
 #include "stream/ChunkReaderC.h"
 #include "stream/ChunkWriterC.h"
 
@@ -19,44 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Writes through a temporary file in the same folder, flushed to disk, renamed over the
-// old one: a reader sees the old file or the new one, never a part.
-int write_replacing(const std::string& path, const void* data, size_t size, std::string& error)
-{
-  std::filesystem::path target(path);
-  std::string pattern = (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) + "/." +
-                        target.filename().string() + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = path + ": cannot write beside it: " + std::strerror(errno);
-    return 1;
-  }
-  const char* bytes = static_cast<const char*>(data);
-  size_t written = 0;
-  while (written < size) {
-    ssize_t n = write(fd, bytes + written, size - written);
-    if (n <= 0)
-      break;
-    written += static_cast<size_t>(n);
-  }
-  // Keep the old file's permissions.
-  struct stat info;
-  if (stat(path.c_str(), &info) == 0)
-    fchmod(fd, info.st_mode & 07777);
-  else
-    fchmod(fd, 0644);
-  const bool ok = written == size && fsync(fd) == 0;
-  close(fd);
-  if (!ok || rename(name.data(), path.c_str()) != 0) {
-    error = path + ": cannot write: " + std::strerror(errno);
-    unlink(name.data());
-    return 1;
-  }
-  return 0;
-}
 
 bool read_text(const std::string& path, std::string& text)
 {
@@ -102,7 +65,7 @@ int ShowModelC::save(std::string& error)
 {
   ShowModelStateC& s = *m_state;
   const std::string& text = s.m_text.get_text();
-  if (write_replacing(s.m_path, text.data(), text.size(), error) != 0)
+  if (write_file_replacing(s.m_path, text.data(), text.size(), error) != 0)
     return 1;
   s.m_disk_text = text;
   s.m_files[s.m_path] = FileStampC::of(s.m_path);
@@ -135,7 +98,7 @@ int ShowModelC::save_document(const std::string& dmo_path, const std::vector<uin
   if (rest + 12 <= built.size() && chunk_word(built, rest) == DOCUMENT_CHUNK_NOTES)
     rest += chunk_word(built, rest + 8);
   bytes.insert(bytes.end(), built.begin() + static_cast<long>(std::min(rest, built.size())), built.end());
-  return write_replacing(dmo_path, bytes.data(), bytes.size(), error);
+  return write_file_replacing(dmo_path, bytes.data(), bytes.size(), error);
 }
 
 std::string ShowModelC::autosave_path(const std::string& description_path)
@@ -152,7 +115,7 @@ bool ShowModelC::has_autosave(const std::string& description_path)
 int ShowModelC::autosave(std::string& error)
 {
   const std::string& text = m_state->m_text.get_text();
-  return write_replacing(autosave_path(m_state->m_path), text.data(), text.size(), error);
+  return write_file_replacing(autosave_path(m_state->m_path), text.data(), text.size(), error);
 }
 
 int ShowModelC::open_document(const std::string& dmo_path, std::string& description_path, std::string& error)

@@ -4,9 +4,13 @@
 #include "player/BuiltinClasses.h"
 #include "stream/ChunkReaderC.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 ToolSessionC::ToolSessionC(const std::string& plugin_directory)
 {
@@ -74,18 +78,48 @@ bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data)
   return ok;
 }
 
+// Writes through a temporary file in the same folder, flushed to disk, renamed over the
+// old one: a reader sees the old file or the new one, never a part.
+int write_file_replacing(const std::string& path, const void* data, size_t size, std::string& error)
+{
+  std::filesystem::path target(path);
+  std::string pattern = (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) + "/." +
+                        target.filename().string() + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = path + ": cannot write beside it: " + std::strerror(errno);
+    return 1;
+  }
+  const char* bytes = static_cast<const char*>(data);
+  size_t written = 0;
+  while (written < size) {
+    ssize_t n = write(fd, bytes + written, size - written);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    written += static_cast<size_t>(n);
+  }
+  // Keep the old file's permissions.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0)
+    fchmod(fd, info.st_mode & 07777);
+  else
+    fchmod(fd, 0644);
+  const bool ok = written == size && fsync(fd) == 0;
+  close(fd);
+  if (!ok || rename(name.data(), path.c_str()) != 0) {
+    error = path + ": cannot write: " + std::strerror(errno);
+    unlink(name.data());
+    return 1;
+  }
+  return 0;
+}
+
 bool write_whole_file(const std::string& file_name, const void* data, size_t size)
 {
-  // Written beside the target and renamed, so a failed write never leaves half a file.
-  const std::string temporary = file_name + ".part";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file)
-    return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
-  ok = (std::fclose(file) == 0) && ok;
-  if (ok)
-    ok = std::rename(temporary.c_str(), file_name.c_str()) == 0;
-  if (!ok)
-    std::remove(temporary.c_str());
-  return ok;
+  std::string ignored;
+  return write_file_replacing(file_name, data, size, ignored) == 0;
 }

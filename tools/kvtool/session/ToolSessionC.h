@@ -38,5 +38,10 @@ private:
 std::string default_plugin_directory();
 // Reads a whole file; false when it cannot be opened or read.
 bool read_whole_file(const std::string& file_name, std::vector<uint8_t>& data);
-// Writes a whole file (through a temporary name); false on failure.
+// Writes a whole file through a temporary file of a unique name in the same folder, flushed
+// to disk and renamed over the old one (whose permissions it keeps), so a reader sees the old
+// file or the new one, never a part; the temporary file is removed on every failure.
+// 0, or 1 with the reason in `error`.
+int write_file_replacing(const std::string& path, const void* data, size_t size, std::string& error);
+// The same without the reason; false on failure.
 bool write_whole_file(const std::string& file_name, const void* data, size_t size);

@@ -589,9 +589,11 @@ TEST(KvtoolCommand, FullDiskOrReadOnlyFolderLeavesNothingHalfWritten)
   EXPECT_NE(std::string::npos, dump.err.find("kvtool: cannot write ")) << dump.err;
   chmod(dir.file("locked").c_str(), 0755);
 
-  // Nothing partial anywhere.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+  // Nothing partial anywhere: no video part, no hidden temporary file of a replacing write.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().string().find(".part"), std::string::npos) << entry.path();
+    EXPECT_NE('.', entry.path().filename().string()[0]) << entry.path();
+  }
   EXPECT_TRUE(std::filesystem::is_empty(dir.file("locked")));
 }
 
